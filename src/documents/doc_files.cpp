@@ -1,0 +1,139 @@
+#include "documents/doc_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "documents/text_form.h"
+
+namespace oak {
+
+fs::path docDir(const fs::path& project, std::string_view kind) {
+  if (kind == "scene") return project / "manuscript" / "scenes";
+  if (kind == "character") return project / "characters";
+  if (kind == "codex") return project / "worldbuilding" / "codex";
+  return project / "manuscript";
+}
+
+std::pair<std::string, std::string> splitExtension(const std::string& name) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return {name, ""};
+  return {name.substr(0, dot), name.substr(dot)};
+}
+
+namespace {
+
+bool isDocumentName(const std::string& name) {
+  std::string ext = splitExtension(name).second;
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext == ".md" || ext == ".txt";
+}
+
+ChapterInfo describe(const std::string& filename, std::string_view text) {
+  SplitDocument doc = splitDoc(text, formatOfFile(filename));
+  std::string title = doc.title.empty() ? splitExtension(filename).first : doc.title;
+  return {filename, std::move(title), countWords(doc.title.empty() ? text : doc.body)};
+}
+
+}  // namespace
+
+Result<std::vector<ChapterInfo>> listDocs(const fs::path& folder) {
+  std::vector<ChapterInfo> docs;
+  std::error_code ec;
+  fs::directory_iterator entries(folder, ec);
+  if (ec == std::errc::no_such_file_or_directory) return docs;
+  if (ec) return fail(systemError("open", folder.string(), ec));
+  for (const fs::directory_entry& entry : entries) {
+    std::string name = entry.path().filename().string();
+    if (entry.is_directory(ec) || !isDocumentName(name)) continue;
+    auto text = readFile(entry.path());
+    if (!text) return fail(text.error());
+    docs.push_back(describe(name, *text));
+  }
+  std::sort(docs.begin(), docs.end(),
+            [](const ChapterInfo& a, const ChapterInfo& b) { return a.filename < b.filename; });
+  return docs;
+}
+
+namespace {
+
+Status copyThenRemove(const fs::path& source, const fs::path& destination) {
+  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return fail(systemError("open", source.string(), errno));
+  int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    int err = errno;
+    ::close(in);
+    return fail(systemError("open", destination.string(), err));
+  }
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) break;
+    Error problem;
+    if (n < 0) problem = systemError("read", source.string(), errno);
+    for (ssize_t done = 0; n > 0 && done < n;) {
+      ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) {
+        problem = systemError("write", destination.string(), errno);
+        break;
+      }
+      done += w;
+    }
+    if (!problem.message.empty()) {
+      ::close(in);
+      ::close(out);
+      ::unlink(destination.c_str());
+      return fail(problem);
+    }
+  }
+  ::close(in);
+  bool closed = ::fsync(out) == 0;
+  int err = errno;
+  if (::close(out) != 0 && closed) {
+    err = errno;
+    closed = false;
+  }
+  if (!closed) return fail(systemError("close", destination.string(), err));
+  if (::unlink(source.c_str()) != 0) return fail(systemError("remove", source.string(), errno));
+  return {};
+}
+
+}  // namespace
+
+Status moveFile(const fs::path& source, const fs::path& destination) {
+  if (::rename(source.c_str(), destination.c_str()) == 0) return {};
+  return copyThenRemove(source, destination);
+}
+
+namespace {
+
+// true: something is there; false: nothing; error: cannot tell.
+Result<bool> somethingAt(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) return true;
+  if (errno == ENOENT) return false;
+  return fail(systemError("lstat", path.string(), errno));
+}
+
+}  // namespace
+
+Result<std::string> availableName(const fs::path& folder, const std::string& wanted) {
+  auto [stem, ext] = splitExtension(wanted);
+  for (int n = 0;; ++n) {
+    std::string candidate = n == 0   ? wanted
+                            : n == 1 ? stem + "-restored" + ext
+                                     : stem + "-restored-" + std::to_string(n) + ext;
+    auto taken = somethingAt(folder / candidate);
+    if (!taken) return fail(taken.error());
+    if (!*taken) return candidate;
+  }
+}
+
+}  // namespace oak

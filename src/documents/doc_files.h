@@ -1,0 +1,30 @@
+#pragma once
+// Where each kind of document lives, listing documents with titles and word
+// counts, moving files, and finding a free name.
+#include <string>
+#include <vector>
+
+#include "app/records.h"
+#include "store/files.h"
+
+namespace oak {
+
+// "chapter", "scene", "character", "codex"; any other kind: the manuscript.
+fs::path docDir(const fs::path& project, std::string_view kind);
+
+// The .md/.txt files of a folder (any letter case), sorted by name;
+// a missing folder lists as empty.
+Result<std::vector<ChapterInfo>> listDocs(const fs::path& folder);
+
+// Rename, or copy then remove when a rename is impossible; the source is
+// never removed before the copy is complete.
+Status moveFile(const fs::path& source, const fs::path& destination);
+
+// The wanted name when free, else stem-restored.ext, stem-restored-2.ext, …
+// Fails when the folder cannot be looked into.
+Result<std::string> availableName(const fs::path& folder, const std::string& wanted);
+
+// The name without its extension (from the last "."), and the extension.
+std::pair<std::string, std::string> splitExtension(const std::string& name);
+
+}  // namespace oak

@@ -1,0 +1,29 @@
+#pragma once
+// manuscript/order.json: the writer's order of chapters and scenes and the
+// part dividers. Lists never set stay absent and are written as null.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/records.h"
+#include "store/files.h"
+
+namespace oak {
+
+struct ManuscriptOrder {
+  std::optional<std::vector<std::string>> chapters;
+  std::optional<std::vector<std::string>> scenes;
+  std::optional<std::vector<ManuscriptPart>> parts;
+};
+
+fs::path manuscriptOrderPath(const fs::path& project);
+
+// Never fails: a missing or damaged file gives what could be decoded.
+ManuscriptOrder readManuscriptOrder(const fs::path& project);
+Status writeManuscriptOrder(const fs::path& project, const ManuscriptOrder& order);
+
+// Listed names first in their order (the last appearance counts), then the
+// others by file name.
+void sortDocsByOrder(std::vector<ChapterInfo>& docs, const std::vector<std::string>& order);
+
+}  // namespace oak

@@ -1,0 +1,148 @@
+#include "store/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <random>
+
+namespace oak {
+
+namespace {
+
+std::string randomDecimal() {
+  thread_local std::mt19937_64 rng(std::random_device{}());
+  return std::to_string(rng() % 10'000'000'000ULL);
+}
+
+struct TempFile {
+  int fd = -1;
+  fs::path path;
+};
+
+Result<TempFile> createTempBeside(const fs::path& target) {
+  fs::path folder = target.parent_path();
+  for (;;) {
+    fs::path candidate = folder / (".tmp-" + randomDecimal());
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) return TempFile{fd, candidate};
+    if (errno != EEXIST) return fail(systemError("open", candidate.string(), errno));
+  }
+}
+
+Status writeAll(int fd, std::string_view data, const fs::path& path) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(systemError("write", path.string(), errno));
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+}  // namespace
+
+Status writeFileAtomic(const fs::path& path, std::string_view data) {
+  auto temp = createTempBeside(path);
+  if (!temp) return fail(temp.error());
+  auto discard = [&](Error error) -> Status {
+    ::unlink(temp->path.c_str());
+    return fail(std::move(error));
+  };
+  if (auto written = writeAll(temp->fd, data, temp->path); !written) {
+    ::close(temp->fd);
+    return discard(written.error());
+  }
+  if (::fsync(temp->fd) != 0) {
+    int err = errno;
+    ::close(temp->fd);
+    return discard(systemError("sync", temp->path.string(), err));
+  }
+  if (::close(temp->fd) != 0) return discard(systemError("close", temp->path.string(), errno));
+  if (::rename(temp->path.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(temp->path.c_str());
+    return fail(systemError("rename", temp->path.string() + " " + path.string(), err));
+  }
+  return {};
+}
+
+std::string encodeJSON(const Json& value) {
+  std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
+  replaceAll(text, "<", "\\u003c");
+  replaceAll(text, ">", "\\u003e");
+  replaceAll(text, "&", "\\u0026");
+  replaceAll(text, "\xE2\x80\xA8", "\\u2028");
+  replaceAll(text, "\xE2\x80\xA9", "\\u2029");
+  text += '\n';
+  return text;
+}
+
+Status writeJSON(const fs::path& path, const Json& value) {
+  return writeFileAtomic(path, encodeJSON(value));
+}
+
+Result<std::string> readFile(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(systemError("open", path.string(), errno));
+  std::string out;
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return fail(systemError("read", path.string(), err));
+    }
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+Status makeFolders(const fs::path& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (ec) return fail(systemError("mkdir", path.string(), ec));
+  return {};
+}
+
+std::string nowStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return buffer;
+}
+
+std::string slugify(std::string_view text) {
+  std::string out;
+  bool pendingHyphen = false;
+  for (unsigned char c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      if (pendingHyphen && !out.empty()) out += '-';
+      pendingHyphen = false;
+      out += static_cast<char>(c);
+    } else {
+      pendingHyphen = true;
+    }
+  }
+  return out.empty() ? "untitled-project" : out;
+}
+
+}  // namespace oak

@@ -1,0 +1,30 @@
+#pragma once
+// File helpers every writer of project files uses.
+#include <filesystem>
+#include <string>
+
+#include "app/records.h"
+#include "app/result.h"
+
+namespace oak {
+
+namespace fs = std::filesystem;
+
+// Temporary file in the target's folder, flushed to disk, then renamed over
+// the target: readers see the old or the new content, never a mixture.
+Status writeFileAtomic(const fs::path& path, std::string_view data);
+
+// Two-space indentation, one final line feed, <>& and U+2028/U+2029 escaped,
+// invalid UTF-8 as U+FFFD.
+std::string encodeJSON(const Json& value);
+Status writeJSON(const fs::path& path, const Json& value);
+
+Result<std::string> readFile(const fs::path& path);
+Status makeFolders(const fs::path& path);  // with parents, mode 0755
+
+// UTC, RFC 3339 at whole seconds, ending in "Z".
+std::string nowStamp();
+
+std::string slugify(std::string_view text);
+
+}  // namespace oak
