@@ -2,9 +2,12 @@
 // Settings fixed when the program is built, overridable by the dev server
 // and the tests.
 #include <chrono>
+#include <memory>
 #include <string>
 
 namespace oak {
+
+class SecretBackend;
 
 struct AppConfig {
   std::string supportURL = OAKSCRIBE_SUPPORT_URL;
@@ -16,6 +19,8 @@ struct AppConfig {
   std::chrono::seconds transferLimit{300};
   std::chrono::seconds apiRequestLimit{20};
   std::chrono::seconds deviceLoginLimit{15 * 60};
+  // Where the GitHub credential lives; the system's secret store when empty.
+  std::shared_ptr<SecretBackend> secretStore;
 };
 
 }  // namespace oak
