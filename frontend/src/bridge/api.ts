@@ -1,0 +1,110 @@
+// One typed wrapper per backend operation, named like the operation.
+// Operations without a result resolve with null.
+import { call } from "./call";
+import type {
+  ChapterInfo,
+  GitCommitInfo,
+  GitHubAccount,
+  GitHubLogin,
+  GitHubRepo,
+  GitState,
+  ManuscriptPart,
+  Project,
+  ProjectMeta,
+  RestoreResult,
+  TipProduct,
+  TrashItem,
+} from "./records";
+
+function op<T>(operation: string, ...args: unknown[]): Promise<T> {
+  return call(operation, ...args) as Promise<T>;
+}
+
+export const api = {
+  // Projects
+  CreateProject: (name: string) => op<Project | null>("CreateProject", name),
+  OpenProject: () => op<Project | null>("OpenProject"),
+  LoadProject: (path: string) => op<Project>("LoadProject", path),
+  SaveProjectMeta: (path: string, meta: ProjectMeta) => op<ProjectMeta>("SaveProjectMeta", path, meta),
+
+  // Manuscript
+  SetManuscriptFormat: (path: string, format: string) =>
+    op<ProjectMeta>("SetManuscriptFormat", path, format),
+  ExportManuscript: (path: string, format: string) => op<string>("ExportManuscript", path, format),
+  ListChapters: (path: string) => op<ChapterInfo[]>("ListChapters", path),
+  ReadChapter: (path: string, filename: string) => op<string>("ReadChapter", path, filename),
+  WriteChapter: (path: string, filename: string, content: string) =>
+    op<null>("WriteChapter", path, filename, content),
+  ListScenes: (path: string) => op<ChapterInfo[]>("ListScenes", path),
+  ReadScene: (path: string, filename: string) => op<string>("ReadScene", path, filename),
+  WriteScene: (path: string, filename: string, content: string) =>
+    op<null>("WriteScene", path, filename, content),
+  SetManuscriptOrder: (path: string, kind: "chapter" | "scene", filenames: string[]) =>
+    op<null>("SetManuscriptOrder", path, kind, filenames),
+  ListParts: (path: string) => op<ManuscriptPart[]>("ListParts", path),
+  SetParts: (path: string, parts: ManuscriptPart[]) => op<null>("SetParts", path, parts),
+  PromoteSceneToChapter: (path: string, filename: string) =>
+    op<string>("PromoteSceneToChapter", path, filename),
+
+  // Planning and world files
+  ReadOutline: (path: string) => op<string>("ReadOutline", path),
+  WriteOutline: (path: string, content: string) => op<null>("WriteOutline", path, content),
+  ReadNoteBoard: (path: string) => op<string>("ReadNoteBoard", path),
+  WriteNoteBoard: (path: string, content: string) => op<null>("WriteNoteBoard", path, content),
+  ListCharacters: (path: string) => op<string[]>("ListCharacters", path),
+  ReadCharacter: (path: string, filename: string) => op<string>("ReadCharacter", path, filename),
+  WriteCharacter: (path: string, filename: string, content: string) =>
+    op<null>("WriteCharacter", path, filename, content),
+  ListCodexEntries: (path: string) => op<string[]>("ListCodexEntries", path),
+  ReadCodexEntry: (path: string, filename: string) => op<string>("ReadCodexEntry", path, filename),
+  WriteCodexEntry: (path: string, filename: string, content: string) =>
+    op<null>("WriteCodexEntry", path, filename, content),
+  ReadWorldFile: (path: string, name: string) => op<string>("ReadWorldFile", path, name),
+  WriteWorldFile: (path: string, name: string, content: string) =>
+    op<null>("WriteWorldFile", path, name, content),
+  ReadAtlas: (path: string) => op<string>("ReadAtlas", path),
+  WriteAtlas: (path: string, content: string) => op<null>("WriteAtlas", path, content),
+  /** The stored image's file name; "" when the writer cancelled. */
+  ImportMapImage: (path: string) => op<string>("ImportMapImage", path),
+  /** A data URL. */
+  ReadMapImage: (path: string, filename: string) => op<string>("ReadMapImage", path, filename),
+  /** The chosen file's content; "" when the writer cancelled. */
+  ImportNotesText: () => op<string>("ImportNotesText"),
+
+  // Trash
+  DeleteChapter: (path: string, filename: string) => op<null>("DeleteChapter", path, filename),
+  DeleteScene: (path: string, filename: string) => op<null>("DeleteScene", path, filename),
+  DeleteCharacter: (path: string, filename: string) => op<null>("DeleteCharacter", path, filename),
+  DeleteCodexEntry: (path: string, filename: string) =>
+    op<null>("DeleteCodexEntry", path, filename),
+  DeleteItem: (path: string, kind: string, title: string, payload: string) =>
+    op<null>("DeleteItem", path, kind, title, payload),
+  ListTrash: (path: string) => op<TrashItem[]>("ListTrash", path),
+  RestoreTrashItem: (path: string, id: string) => op<RestoreResult>("RestoreTrashItem", path, id),
+  DiscardTrashItem: (path: string, id: string) => op<null>("DiscardTrashItem", path, id),
+  EmptyTrash: (path: string) => op<null>("EmptyTrash", path),
+
+  // Version history and backup
+  GitStatus: (path: string) => op<GitState>("GitStatus", path),
+  GitInit: (path: string) => op<GitState>("GitInit", path),
+  GitCommit: (path: string, message: string) => op<GitState>("GitCommit", path, message),
+  GitLog: (path: string, limit: number) => op<GitCommitInfo[]>("GitLog", path, limit),
+  GitSetRemote: (path: string, url: string) => op<GitState>("GitSetRemote", path, url),
+  GitPush: (path: string) => op<GitState>("GitPush", path),
+  GitPull: (path: string) => op<GitState>("GitPull", path),
+  GitClone: (url: string) => op<Project | null>("GitClone", url),
+  GitHubStartLogin: () => op<GitHubLogin>("GitHubStartLogin"),
+  GitHubFinishLogin: (deviceCode: string, interval: number) =>
+    op<GitHubAccount>("GitHubFinishLogin", deviceCode, interval),
+  GitHubStatus: () => op<GitHubAccount>("GitHubStatus"),
+  GitHubListRepos: () => op<GitHubRepo[]>("GitHubListRepos"),
+  GitCreateRepo: (path: string) => op<GitState>("GitCreateRepo", path),
+
+  // Shell and support
+  OpenURL: (url: string) => op<null>("OpenURL", url),
+  SupportURL: () => op<string>("SupportURL"),
+  TipProducts: () => op<TipProduct[]>("TipProducts"),
+  Tip: (productId: string) => op<boolean>("Tip", productId),
+};
+
+export type Api = typeof api;

@@ -1,0 +1,59 @@
+// The one way the interface reaches the backend. The transport is chosen on
+// the first call: the desktop program's message handler when the page runs
+// in its window, the dev server otherwise.
+import {
+  createDesktopTransport,
+  createDevServerTransport,
+  desktopHandler,
+  tokenFromHash,
+  type DesktopHost,
+  type Transport,
+} from "./transport";
+
+let transport: Transport | undefined;
+
+function host(): DesktopHost {
+  return globalThis as DesktopHost;
+}
+
+export function inDesktop(): boolean {
+  return desktopHandler(host()) !== undefined;
+}
+
+function currentTransport(): Transport {
+  if (transport) return transport;
+  const handler = desktopHandler(host());
+  // The token is read once: the page may use the fragment for itself later.
+  transport = handler
+    ? createDesktopTransport(host(), handler)
+    : createDevServerTransport(
+        (input, init) => fetch(input, init),
+        tokenFromHash(globalThis.location?.hash ?? ""),
+      );
+  return transport;
+}
+
+/** Calls a backend operation; rejects with an Error carrying the backend's message. */
+export function call(operation: string, ...args: unknown[]): Promise<unknown> {
+  try {
+    return currentTransport()(operation, args);
+  } catch (err) {
+    return Promise.reject(err instanceof Error ? err : new Error(String(err)));
+  }
+}
+
+/** Puts a text on the system clipboard; false when that did not work. */
+export async function setClipboard(text: string): Promise<boolean> {
+  try {
+    if (inDesktop()) return (await call("shell.setClipboard", text)) === true;
+    await navigator.clipboard.writeText(text);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** Forgets the chosen transport; for tests that swap the page's globals. */
+export function resetTransport(): void {
+  transport = undefined;
+}

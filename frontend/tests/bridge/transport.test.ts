@@ -1,0 +1,114 @@
+import { describe, expect, it, vi } from "vitest";
+import {
+  createDesktopTransport,
+  createDevServerTransport,
+  tokenFromHash,
+  type DesktopHost,
+} from "../../src/bridge/transport";
+
+function fakeDesktop() {
+  const sent: { id: number; op: string; args: unknown[] }[] = [];
+  const host: DesktopHost = {};
+  const handler = { postMessage: (text: string) => sent.push(JSON.parse(text)) };
+  host.webkit = { messageHandlers: { oakscribe: handler } };
+  const transport = createDesktopTransport(host, handler);
+  const settle = (id: number, ok: boolean, payload: unknown) => host.__oakscribe?.settle(id, ok, payload);
+  return { sent, transport, settle };
+}
+
+describe("desktop transport", () => {
+  it("posts numbered messages and settles each call by its id, in any order", async () => {
+    const { sent, transport, settle } = fakeDesktop();
+    const first = transport("ReadChapter", ["/books/a", "chapter-01.md"]);
+    const second = transport("ListChapters", ["/books/a"]);
+    expect(sent).toEqual([
+      { id: 1, op: "ReadChapter", args: ["/books/a", "chapter-01.md"] },
+      { id: 2, op: "ListChapters", args: ["/books/a"] },
+    ]);
+    settle(2, true, []);
+    settle(1, true, "# One\n\nText");
+    await expect(second).resolves.toEqual([]);
+    await expect(first).resolves.toBe("# One\n\nText");
+  });
+
+  it("rejects with exactly the backend's message", async () => {
+    const { transport, settle } = fakeDesktop();
+    const pending = transport("ReadChapter", ["/books/a", "../x"]);
+    settle(1, false, 'invalid filename: "../x"');
+    await expect(pending).rejects.toThrowError(new Error('invalid filename: "../x"'));
+  });
+
+  it("ignores settlements of unknown or already settled calls", async () => {
+    const { transport, settle } = fakeDesktop();
+    const pending = transport("SupportURL", []);
+    settle(7, true, "elsewhere");
+    settle(1, true, "https://example.invalid/help");
+    settle(1, false, "too late");
+    await expect(pending).resolves.toBe("https://example.invalid/help");
+  });
+
+  it("rejects when the message cannot be posted", async () => {
+    const host: DesktopHost = {};
+    const handler = {
+      postMessage: () => {
+        throw new Error("handler gone");
+      },
+    };
+    await expect(createDesktopTransport(host, handler)("GitStatus", ["/b"])).rejects.toThrow("handler gone");
+  });
+});
+
+function jsonResponse(status: number, body: unknown): Response {
+  return new Response(JSON.stringify(body), { status, headers: { "Content-Type": "application/json" } });
+}
+
+describe("dev server transport", () => {
+  it("posts the arguments as a JSON array with the token and resolves with the result", async () => {
+    const fetchFn = vi.fn(async () => jsonResponse(200, { result: { signedIn: false, login: "" } }));
+    const transport = createDevServerTransport(fetchFn, "t0ken");
+    await expect(transport("GitHubStatus", [])).resolves.toEqual({ signedIn: false, login: "" });
+    await transport("WriteChapter", ["/b", "c.md", "text"]);
+    expect(fetchFn).toHaveBeenLastCalledWith("/api/call/WriteChapter", {
+      method: "POST",
+      headers: { "Content-Type": "application/json", "X-Oakscribe-Token": "t0ken" },
+      body: '["/b","c.md","text"]',
+    });
+  });
+
+  it.each([
+    { status: 200, body: { result: null }, outcome: { value: null } },
+    { status: 422, body: { error: "tips are only available in the App Store version" }, outcome: { message: "tips are only available in the App Store version" } },
+    { status: 400, body: { error: "argument 1: expected a text" }, outcome: { message: "the dev server answered 400 to Op: argument 1: expected a text" } },
+    { status: 404, body: { error: "unknown operation" }, outcome: { message: "the dev server answered 404 to Op: unknown operation" } },
+    { status: 401, body: "nope", outcome: { message: "the dev server answered 401 to Op" } },
+    { status: 200, body: { other: 1 }, outcome: { message: "the dev server answered 200 to Op" } },
+    { status: 502, body: undefined, outcome: { message: "the dev server answered 502 to Op" } },
+  ])("answer $status $body", async ({ status, body, outcome }) => {
+    const response =
+      body === undefined ? new Response("<html>bad gateway</html>", { status }) : jsonResponse(status, body);
+    const pending = createDevServerTransport(async () => response, "t")("Op", []);
+    if ("value" in outcome) await expect(pending).resolves.toBe(outcome.value);
+    else await expect(pending).rejects.toThrowError(new Error(outcome.message));
+  });
+
+  it("names the operation when the server cannot be reached", async () => {
+    const transport = createDevServerTransport(async () => {
+      throw new TypeError("Failed to fetch");
+    }, "t");
+    await expect(transport("ListTrash", ["/b"])).rejects.toThrow(
+      "could not reach the dev server for ListTrash: Failed to fetch",
+    );
+  });
+});
+
+describe("tokenFromHash", () => {
+  it.each([
+    { hash: "#token=abc123", token: "abc123" },
+    { hash: "token=abc123", token: "abc123" },
+    { hash: "#token=a%2Bb&x=1", token: "a+b" },
+    { hash: "", token: "" },
+    { hash: "#other=1", token: "" },
+  ])("$hash gives $token", ({ hash, token }) => {
+    expect(tokenFromHash(hash)).toBe(token);
+  });
+});
