@@ -1,0 +1,271 @@
+// The writing surface for one chapter or scene: a title field, the body field
+// over its segment overlay, and the word-count and save status bar. It reads
+// its file once when created and saves by itself a moment after each change.
+
+import {
+  type ChangeEvent,
+  type KeyboardEvent,
+  type Ref,
+  type SyntheticEvent,
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+} from "react";
+import { errorMessage, saveStatusText, useAutosave } from "../../../shared/autosave";
+import { blurOnEnter } from "../../../shared/blur-on-enter";
+import { countWords, docFormat, joinDocument, splitDocument, trimSpace } from "../../../shared/document";
+import { effectiveFocus, type FocusSettings, normalizeFocus } from "../../../shared/focus";
+import { applyEdit, indentEdit, outdentEdit } from "./indent";
+import { SegmentOverlay } from "./SegmentOverlay";
+import "./editor.css";
+
+export interface EditorHandle {
+  /** Forgets the pending change so that nothing is written when the editor closes. */
+  discard(): void;
+}
+
+export interface ProseEditorProps {
+  /** Returns the file's whole text. */
+  read: () => Promise<string>;
+  /** Replaces the file's whole text. */
+  write: (text: string) => Promise<unknown>;
+  /** After each successful write: the title written and the body's word count. */
+  onSaved?: (title: string, wordCount: number) => void;
+  /** The title used when the title field is left blank. */
+  fallbackTitle: string;
+  /** Receives the editor's handle while it exists, and null afterwards. */
+  handle?: Ref<EditorHandle>;
+  focusMode?: boolean;
+  focusSettings?: Partial<FocusSettings> | null;
+  /** "md" or "txt"; anything else is "md". */
+  format?: string;
+}
+
+const SCROLLING_MS = 900;
+
+type Loading = { state: "loading" } | { state: "loaded" } | { state: "failed"; error: string };
+
+function setRef<T>(ref: Ref<T> | undefined, value: T | null): void {
+  if (typeof ref === "function") ref(value);
+  else if (ref) (ref as { current: T | null }).current = value;
+}
+
+const numberFormat = new Intl.NumberFormat();
+
+export function ProseEditor(props: ProseEditorProps) {
+  const { read, focusMode = false, handle } = props;
+  const format = docFormat(props.format);
+  const aids = effectiveFocus(normalizeFocus(props.focusSettings), focusMode);
+
+  const [loading, setLoading] = useState<Loading>({ state: "loading" });
+  const [title, setTitle] = useState("");
+  const [body, setBody] = useState("");
+  const [caret, setCaret] = useState(0);
+  const [titleFocused, setTitleFocused] = useState(false);
+  const [scrolling, setScrolling] = useState(false);
+  const [resizes, setResizes] = useState(0);
+
+  // The latest texts and props, for timers and for the write on close.
+  const latest = useRef({ title, body, props, format });
+  latest.current.props = props;
+  latest.current.format = format;
+
+  const fieldRef = useRef<HTMLTextAreaElement>(null);
+  const overlayRef = useRef<HTMLDivElement>(null);
+  const pendingSelection = useRef<[number, number] | null>(null);
+  const scrollingTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+
+  const autosave = useAutosave(async () => {
+    const { title: typed, body: text, props: current, format: f } = latest.current;
+    const written = trimSpace(typed) || current.fallbackTitle;
+    await current.write(joinDocument(written, text, f));
+    current.onSaved?.(trimSpace(written), countWords(text));
+  });
+  const { changed, discard } = autosave;
+
+  useEffect(() => {
+    let live = true;
+    read().then(
+      (text) => {
+        if (!live) return;
+        const parts = splitDocument(text, latest.current.format);
+        latest.current.title = parts.title;
+        latest.current.body = parts.body;
+        setTitle(parts.title);
+        setBody(parts.body);
+        setLoading({ state: "loaded" });
+      },
+      (error: unknown) => live && setLoading({ state: "failed", error: errorMessage(error) }),
+    );
+    return () => {
+      live = false;
+    };
+    // The file is read once, when the editor is created.
+  }, []);
+
+  useEffect(() => {
+    setRef(handle, { discard });
+    return () => setRef(handle, null);
+  }, [handle, discard]);
+
+  useEffect(() => {
+    const onResize = () => setResizes((n) => n + 1);
+    window.addEventListener("resize", onResize);
+    return () => {
+      window.removeEventListener("resize", onResize);
+      clearTimeout(scrollingTimer.current);
+    };
+  }, []);
+
+  const loaded = loading.state === "loaded";
+
+  useEffect(() => {
+    if (focusMode && loaded) fieldRef.current?.focus();
+  }, [focusMode, loaded]);
+
+  const editBody = useCallback(
+    (text: string, at: number) => {
+      latest.current.body = text;
+      setBody(text);
+      setCaret(at);
+      changed();
+    },
+    [changed],
+  );
+
+  const onTitleChange = (event: ChangeEvent<HTMLInputElement>) => {
+    latest.current.title = event.target.value;
+    setTitle(event.target.value);
+    changed();
+  };
+
+  const onTitleBlur = () => {
+    setTitleFocused(false);
+    if (trimSpace(latest.current.title) === "") {
+      latest.current.title = latest.current.props.fallbackTitle;
+      setTitle(latest.current.props.fallbackTitle);
+    }
+  };
+
+  const onBodyChange = (event: ChangeEvent<HTMLTextAreaElement>) =>
+    editBody(event.target.value, event.target.selectionStart);
+
+  const onSelect = (event: SyntheticEvent<HTMLTextAreaElement>) => setCaret(event.currentTarget.selectionStart);
+
+  const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (event.key !== "Tab" || event.nativeEvent.isComposing) return;
+    event.preventDefault();
+    const field = event.currentTarget;
+    const { value, selectionStart, selectionEnd } = field;
+    const edit = event.shiftKey
+      ? outdentEdit(value, selectionStart, selectionEnd)
+      : indentEdit(value, selectionStart, selectionEnd);
+    if (!edit) return;
+    const expected = applyEdit(value, edit);
+    // As an ordinary edit of the field, so that its own undo takes it back.
+    field.setSelectionRange(edit.from, edit.to);
+    const inserted =
+      edit.insert === ""
+        ? document.execCommand("delete", false)
+        : document.execCommand("insertText", false, edit.insert);
+    if (!inserted || field.value !== expected) editBody(expected, edit.selectionStart);
+    field.setSelectionRange(edit.selectionStart, edit.selectionEnd);
+    pendingSelection.current = [edit.selectionStart, edit.selectionEnd];
+    setCaret(edit.selectionStart);
+  };
+
+  const followScroll = () => {
+    const field = fieldRef.current;
+    const overlay = overlayRef.current;
+    if (!field || !overlay) return;
+    overlay.scrollTop = field.scrollTop;
+    overlay.scrollLeft = field.scrollLeft;
+  };
+
+  const onWheel = () => {
+    setScrolling(true);
+    clearTimeout(scrollingTimer.current);
+    scrollingTimer.current = setTimeout(() => setScrolling(false), SCROLLING_MS);
+  };
+
+  // A selection set by Tab holds through the redraw its edit caused.
+  useLayoutEffect(() => {
+    const selection = pendingSelection.current;
+    if (!selection) return;
+    pendingSelection.current = null;
+    fieldRef.current?.setSelectionRange(selection[0], selection[1]);
+  });
+
+  // Typewriter scrolling: the caret's line in the middle of the field.
+  useLayoutEffect(() => {
+    const field = fieldRef.current;
+    const marker = overlayRef.current?.querySelector<HTMLElement>(".caret-marker");
+    if (field && aids.typewriter && marker) {
+      const middle = marker.offsetTop + marker.offsetHeight / 2 - field.clientHeight / 2;
+      const most = field.scrollHeight - field.clientHeight;
+      field.scrollTop = Math.max(0, Math.min(middle, most));
+    }
+    followScroll();
+  }, [caret, body, aids.typewriter, loaded, resizes]);
+
+  const words = useMemo(() => countWords(body), [body]);
+
+  if (loading.state === "loading") return <div className="prose-editor" />;
+  if (loading.state === "failed") {
+    return (
+      <div className="prose-editor">
+        <p className="editor-error">{loading.error}</p>
+      </div>
+    );
+  }
+
+  const boxClass = ["editor-box", aids.dimSentences && "dimming", aids.typewriter && "typewriter", scrolling && "scrolling"]
+    .filter(Boolean)
+    .join(" ");
+  const showStatus = !aids.hideWordCount || autosave.status === "error";
+
+  return (
+    <div className="prose-editor">
+      <input
+        className={"editor-title" + (aids.dimTitle && !titleFocused ? " dim" : "")}
+        value={title}
+        placeholder="Title"
+        spellCheck
+        onChange={onTitleChange}
+        onKeyDown={blurOnEnter}
+        onFocus={() => setTitleFocused(true)}
+        onBlur={onTitleBlur}
+      />
+      <div className={boxClass}>
+        <SegmentOverlay
+          ref={overlayRef}
+          body={body}
+          caret={caret}
+          dimming={aids.dimSentences}
+          typewriter={aids.typewriter}
+        />
+        <textarea
+          ref={fieldRef}
+          className="editor-body"
+          value={body}
+          placeholder="Start writing…"
+          spellCheck
+          onChange={onBodyChange}
+          onSelect={onSelect}
+          onKeyDown={onKeyDown}
+          onScroll={followScroll}
+          onWheel={onWheel}
+        />
+      </div>
+      {showStatus && (
+        <div className="editor-status">
+          <span>{numberFormat.format(words)} words</span>
+          <span className={"save-" + autosave.status}>{saveStatusText(autosave)}</span>
+        </div>
+      )}
+    </div>
+  );
+}

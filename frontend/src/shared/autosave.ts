@@ -1,0 +1,148 @@
+// The one autosave mechanism of every editing view. Each change marks the
+// data dirty, shows "Saving…" and restarts a single 800 ms timer; the timer
+// writes the whole file or record. A write clears the dirty mark and shows
+// "Saved" only when no change arrived while it ran; a failed write shows the
+// error and keeps the data dirty. Closing with a change pending writes it at
+// once and ignores a failure of that write.
+
+import { useEffect, useRef, useState } from "react";
+
+export type SaveStatus = "idle" | "unsaved" | "saved" | "error";
+
+export interface SaveState {
+  status: SaveStatus;
+  /** The message of the last failed write; empty unless the status is error. */
+  error: string;
+}
+
+export const AUTOSAVE_DELAY_MS = 800;
+export const IDLE: SaveState = { status: "idle", error: "" };
+
+/** What a view shows for its save state. */
+export function saveStatusText({ status, error }: SaveState): string {
+  switch (status) {
+    case "idle":
+      return "";
+    case "unsaved":
+      return "Saving…";
+    case "saved":
+      return "Saved";
+    case "error":
+      return "Could not save: " + error;
+  }
+}
+
+/** The text of a rejected call: backend failures arrive as their message. */
+export function errorMessage(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+export interface Timers {
+  set(run: () => void, ms: number): unknown;
+  clear(handle: unknown): void;
+}
+
+const windowTimers: Timers = {
+  set: (run, ms) => setTimeout(run, ms),
+  clear: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+};
+
+/**
+ * The autosave rules apart from any view. `write` writes the latest data
+ * whole (the view keeps that data itself); `report` receives each new state
+ * while the saver is open.
+ */
+export class Autosaver {
+  private dirty = false;
+  private changes = 0;
+  private timer: unknown = null;
+  private open = true;
+
+  constructor(
+    private readonly write: () => Promise<void>,
+    private readonly report: (state: SaveState) => void,
+    private readonly timers: Timers = windowTimers,
+    private readonly delayMs: number = AUTOSAVE_DELAY_MS,
+  ) {}
+
+  get isDirty(): boolean {
+    return this.dirty;
+  }
+
+  changed(): void {
+    this.dirty = true;
+    this.changes++;
+    this.show({ status: "unsaved", error: "" });
+    this.cancelTimer();
+    this.timer = this.timers.set(() => void this.save(), this.delayMs);
+  }
+
+  async save(): Promise<void> {
+    this.cancelTimer();
+    const seen = this.changes;
+    try {
+      await this.write();
+      if (this.changes === seen) {
+        this.dirty = false;
+        this.show({ status: "saved", error: "" });
+      }
+    } catch (error) {
+      this.show({ status: "error", error: errorMessage(error) });
+    }
+  }
+
+  /** Forgets the pending change, so that closing writes nothing. */
+  discard(): void {
+    this.cancelTimer();
+    this.dirty = false;
+  }
+
+  /** Writes a pending change at once; later results are no longer shown. */
+  close(): void {
+    this.cancelTimer();
+    this.open = false;
+    if (this.dirty) this.write().catch(() => undefined);
+  }
+
+  /** Opens the saver again (a view mounted anew keeps its data). */
+  reopen(): void {
+    this.open = true;
+  }
+
+  private show(state: SaveState): void {
+    if (this.open) this.report(state);
+  }
+
+  private cancelTimer(): void {
+    if (this.timer !== null) this.timers.clear(this.timer);
+    this.timer = null;
+  }
+}
+
+export interface Autosave extends SaveState {
+  /** Call after every change of the view's data. */
+  changed(): void;
+  /** Drops the pending change (nothing is written on close). */
+  discard(): void;
+}
+
+/**
+ * Autosave for a view. `write` is read afresh at each save, so it may close
+ * over the latest state; keep that state in refs when a timer must see it.
+ */
+export function useAutosave(write: () => Promise<void>): Autosave {
+  const [state, setState] = useState<SaveState>(IDLE);
+  const writeRef = useRef(write);
+  writeRef.current = write;
+  const saverRef = useRef<{ saver: Autosaver; changed(): void; discard(): void } | null>(null);
+  if (saverRef.current === null) {
+    const saver = new Autosaver(() => writeRef.current(), setState);
+    saverRef.current = { saver, changed: () => saver.changed(), discard: () => saver.discard() };
+  }
+  const { saver, changed, discard } = saverRef.current;
+  useEffect(() => {
+    saver.reopen();
+    return () => saver.close();
+  }, [saver]);
+  return { ...state, changed, discard };
+}

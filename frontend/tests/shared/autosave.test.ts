@@ -1,0 +1,128 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { Autosaver, type SaveState, saveStatusText } from "../../src/shared/autosave";
+
+// Each step: "change", "discard", "close", "wait N" (ms), "ok" or "fail M"
+// (settles the oldest running write).
+type Step = string;
+
+interface Outcome {
+  writes: number;
+  shown: string;
+  dirty: boolean;
+}
+
+async function run(steps: Step[]): Promise<Outcome> {
+  const running: { resolve: () => void; reject: (e: Error) => void }[] = [];
+  let writes = 0;
+  let state: SaveState = { status: "idle", error: "" };
+  const saver = new Autosaver(
+    () =>
+      new Promise<void>((resolve, reject) => {
+        writes++;
+        running.push({ resolve, reject });
+      }),
+    (next) => (state = next),
+  );
+  for (const step of steps) {
+    const [verb, arg = ""] = step.split(/ (.*)/);
+    if (verb === "change") saver.changed();
+    else if (verb === "discard") saver.discard();
+    else if (verb === "close") saver.close();
+    else if (verb === "wait") await vi.advanceTimersByTimeAsync(Number(arg));
+    else if (verb === "ok") running.shift()?.resolve();
+    else if (verb === "fail") running.shift()?.reject(new Error(arg));
+    await vi.advanceTimersByTimeAsync(0);
+  }
+  return { writes, shown: saveStatusText(state), dirty: saver.isDirty };
+}
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+describe("autosave", () => {
+  it.each<{ name: string; steps: Step[]; expected: Outcome }>([
+    { name: "nothing changed", steps: [], expected: { writes: 0, shown: "", dirty: false } },
+    { name: "a change waits 800 ms", steps: ["change", "wait 799"], expected: { writes: 0, shown: "Saving…", dirty: true } },
+    { name: "the timer writes", steps: ["change", "wait 800"], expected: { writes: 1, shown: "Saving…", dirty: true } },
+    { name: "a write that succeeds", steps: ["change", "wait 800", "ok"], expected: { writes: 1, shown: "Saved", dirty: false } },
+    {
+      name: "changes within 800 ms make one write",
+      steps: ["change", "wait 500", "change", "wait 500", "change", "wait 799"],
+      expected: { writes: 0, shown: "Saving…", dirty: true },
+    },
+    {
+      name: "the last change's timer writes once",
+      steps: ["change", "wait 500", "change", "wait 800", "ok", "wait 5000"],
+      expected: { writes: 1, shown: "Saved", dirty: false },
+    },
+    {
+      name: "a change during the write stays dirty",
+      steps: ["change", "wait 800", "change", "ok"],
+      expected: { writes: 1, shown: "Saving…", dirty: true },
+    },
+    {
+      name: "and its own timer writes it",
+      steps: ["change", "wait 800", "change", "ok", "wait 800", "ok"],
+      expected: { writes: 2, shown: "Saved", dirty: false },
+    },
+    {
+      name: "a failed write shows the message and stays dirty",
+      steps: ["change", "wait 800", "fail disk full"],
+      expected: { writes: 1, shown: "Could not save: disk full", dirty: true },
+    },
+    {
+      name: "a failed write is not retried by itself",
+      steps: ["change", "wait 800", "fail disk full", "wait 10000"],
+      expected: { writes: 1, shown: "Could not save: disk full", dirty: true },
+    },
+    {
+      name: "the next change after a failure saves again",
+      steps: ["change", "wait 800", "fail disk full", "change", "wait 800", "ok"],
+      expected: { writes: 2, shown: "Saved", dirty: false },
+    },
+    {
+      name: "closing with a change pending writes at once",
+      steps: ["change", "wait 100", "close"],
+      expected: { writes: 1, shown: "Saving…", dirty: true },
+    },
+    {
+      name: "closing cancels the timer",
+      steps: ["change", "close", "ok", "wait 5000"],
+      expected: { writes: 1, shown: "Saving…", dirty: true },
+    },
+    {
+      name: "a failure of the closing write is ignored",
+      steps: ["change", "close", "fail disk full"],
+      expected: { writes: 1, shown: "Saving…", dirty: true },
+    },
+    {
+      name: "closing during a slow write writes the newer change without waiting",
+      steps: ["change", "wait 800", "change", "close"],
+      expected: { writes: 2, shown: "Saving…", dirty: true },
+    },
+    {
+      name: "closing after a failed write writes again",
+      steps: ["change", "wait 800", "fail disk full", "close"],
+      expected: { writes: 2, shown: "Could not save: disk full", dirty: true },
+    },
+    { name: "closing when saved writes nothing", steps: ["change", "wait 800", "ok", "close"], expected: { writes: 1, shown: "Saved", dirty: false } },
+    {
+      name: "discard drops the pending change",
+      steps: ["change", "discard", "wait 5000", "close"],
+      expected: { writes: 0, shown: "Saving…", dirty: false },
+    },
+  ])("$name", async ({ steps, expected }) => {
+    expect(await run(steps)).toEqual(expected);
+  });
+});
+
+describe("saveStatusText", () => {
+  it.each<{ state: SaveState; text: string }>([
+    { state: { status: "idle", error: "" }, text: "" },
+    { state: { status: "unsaved", error: "" }, text: "Saving…" },
+    { state: { status: "saved", error: "" }, text: "Saved" },
+    { state: { status: "error", error: "permission denied" }, text: "Could not save: permission denied" },
+  ])("$state.status", ({ state, text }) => {
+    expect(saveStatusText(state)).toBe(text);
+  });
+});
