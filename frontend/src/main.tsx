@@ -1,14 +1,10 @@
-import { createRoot } from "react-dom/client";
 import "./theme.css";
+import { createRoot } from "react-dom/client";
+import { InterfaceShell } from "./shell/InterfaceShell";
+import { applyTextScale, readTextScale } from "./shared/text-size";
 
-function Placeholder() {
-  return (
-    <main className="start">
-      <h1>Oakscribe</h1>
-      <p>Write, outline, and build your story world.</p>
-    </main>
-  );
-}
+// The writer's text size is set before the first frame is drawn.
+applyTextScale(readTextScale());
 
 const root = document.getElementById("root");
-if (root) createRoot(root).render(<Placeholder />);
+if (root) createRoot(root).render(<InterfaceShell />);

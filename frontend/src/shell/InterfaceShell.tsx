@@ -1,0 +1,107 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import type { Project, ProjectMeta } from "../bridge/records";
+import { SearchSlot } from "./SearchSlot";
+import { SectionView } from "./SectionView";
+import type { Navigate, SectionKey } from "./sections";
+import { shortcutFor } from "./shortcuts";
+import { Sidebar } from "./Sidebar";
+import "./shell.css";
+import { StartScreen } from "./StartScreen";
+
+// The root of the interface and the only holder of the open project.
+export function InterfaceShell() {
+  const [project, setProject] = useState<Project | null>(null);
+  const [section, setSection] = useState<SectionKey>("manuscript");
+  const [focusTarget, setFocusTarget] = useState<string | null>(null);
+  const [sidebarShown, setSidebarShown] = useState(true);
+  const [focusMode, setFocusMode] = useState(false);
+  const [searchOpen, setSearchOpen] = useState(false);
+
+  const navigate: Navigate = useCallback((next, target) => {
+    setSection(next);
+    setFocusTarget(target ?? null);
+    if (next !== "manuscript") setFocusMode(false);
+  }, []);
+
+  const open = useCallback((opened: Project) => {
+    setProject(opened);
+    setSection("manuscript");
+    setFocusTarget(null);
+    setFocusMode(false);
+    setSearchOpen(false);
+  }, []);
+
+  const replaceMeta = useCallback((meta: ProjectMeta) => {
+    setProject((held) => (held ? { path: held.path, meta } : held));
+  }, []);
+
+  const toggleFocusMode = useCallback(() => setFocusMode((on) => !on), []);
+  const closeSearch = useCallback(() => setSearchOpen(false), []);
+  const jump = useCallback(
+    (next: SectionKey, target: string) => {
+      navigate(next, target);
+      setSearchOpen(false);
+    },
+    [navigate],
+  );
+
+  // Listened to on the whole window while a project is open; the state is read
+  // through a reference so the listener is added once.
+  const keyState = useRef({ focusMode, searchOpen });
+  keyState.current = { focusMode, searchOpen };
+  const projectOpen = project !== null;
+  useEffect(() => {
+    if (!projectOpen) return;
+    const onKey = (event: KeyboardEvent) => {
+      const action = shortcutFor(event, keyState.current);
+      if (action === null) return;
+      event.preventDefault();
+      if (action === "open-search") setSearchOpen(true);
+      else setFocusMode(false);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [projectOpen]);
+
+  if (!project) return <StartScreen onOpen={open} />;
+
+  return (
+    <div className={`workspace${focusMode ? " focus-mode" : ""}`}>
+      {!focusMode &&
+        (sidebarShown ? (
+          <Sidebar
+            meta={project.meta}
+            section={section}
+            navigate={navigate}
+            onHide={() => setSidebarShown(false)}
+            onClose={() => setProject(null)}
+          />
+        ) : (
+          <div className="rail">
+            <button
+              type="button"
+              className="icon-button"
+              title="Show menu"
+              aria-label="Show menu"
+              onClick={() => setSidebarShown(true)}
+            >
+              ☰
+            </button>
+          </div>
+        ))}
+      <main className="main-area">
+        <SectionView
+          project={project}
+          section={section}
+          focusTarget={focusTarget}
+          sidebarShown={sidebarShown}
+          focusMode={focusMode}
+          toggleFocusMode={toggleFocusMode}
+          navigate={navigate}
+          onMetaSaved={replaceMeta}
+        />
+      </main>
+      {searchOpen && <SearchSlot project={project} onClose={closeSearch} onJump={jump} />}
+    </div>
+  );
+}

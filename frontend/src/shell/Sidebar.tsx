@@ -1,0 +1,45 @@
+import type { ProjectMeta } from "../bridge/records";
+import { footerSections, navigationSections, type Navigate, type SectionKey } from "./sections";
+import { SupportTip } from "./SupportTip";
+
+interface SidebarProps {
+  meta: ProjectMeta;
+  section: SectionKey;
+  navigate: Navigate;
+  onHide: () => void;
+  onClose: () => void;
+}
+
+export function Sidebar({ meta, section, navigate, onHide, onClose }: SidebarProps) {
+  const entry = (key: SectionKey, label: string) => (
+    <button
+      key={key}
+      type="button"
+      className={`sidebar-item${key === section ? " active" : ""}`}
+      aria-current={key === section ? "page" : undefined}
+      onClick={() => navigate(key)}
+    >
+      {label}
+    </button>
+  );
+  return (
+    <aside className="sidebar">
+      <header className="sidebar-header">
+        <span className="sidebar-title" title={meta.name}>
+          {meta.name}
+        </span>
+        <button type="button" className="icon-button" title="Hide menu" aria-label="Hide menu" onClick={onHide}>
+          «
+        </button>
+      </header>
+      <nav className="sidebar-nav">{navigationSections.map(({ key, label }) => entry(key, label))}</nav>
+      <SupportTip />
+      <footer className="sidebar-footer">
+        {footerSections.map(({ key, label }) => entry(key, label))}
+        <button type="button" className="sidebar-item" onClick={onClose}>
+          Close Project
+        </button>
+      </footer>
+    </aside>
+  );
+}
