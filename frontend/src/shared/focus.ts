@@ -1,16 +1,9 @@
 // Focus settings of a project and the four focus aids they give in and out of
 // focus mode.
 
-export interface FocusSettings {
-  dimSentences: boolean;
-  typewriter: boolean;
-  dimTitle: boolean;
-  hideWordCount: boolean;
-  dimSentencesAlways: boolean;
-  typewriterAlways: boolean;
-  dimTitleAlways: boolean;
-  hideWordCountAlways: boolean;
-}
+import type { FocusSettings } from "../bridge/records";
+
+export type { FocusSettings };
 
 export const DEFAULT_FOCUS: Readonly<FocusSettings> = {
   dimSentences: true,
