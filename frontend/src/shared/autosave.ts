@@ -6,6 +6,7 @@
 // once and ignores a failure of that write.
 
 import { useEffect, useRef, useState } from "react";
+import { errorMessage } from "./errors";
 
 export type SaveStatus = "idle" | "unsaved" | "saved" | "error";
 
@@ -32,10 +33,7 @@ export function saveStatusText({ status, error }: SaveState): string {
   }
 }
 
-/** The text of a rejected call: backend failures arrive as their message. */
-export function errorMessage(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
+export { errorMessage };
 
 export interface Timers {
   set(run: () => void, ms: number): unknown;

@@ -1,4 +1,4 @@
-/** The text of a failed call, as the backend worded it. */
-export function errorText(error: unknown): string {
+/** The text of a rejected call: backend failures arrive as their message. */
+export function errorMessage(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }

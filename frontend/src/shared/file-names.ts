@@ -43,11 +43,6 @@ export function docExtension(format: string): ".md" | ".txt" {
   return format === "txt" ? ".txt" : ".md";
 }
 
-/** The project's manuscript format, "md" when it is not set. */
-export function manuscriptFormat(format: string | undefined): "md" | "txt" {
-  return format === "txt" ? "txt" : "md";
-}
-
 /** The title used when a document's title is left blank. */
 export function fallbackTitle(kind: DocKind, filename: string): string {
   const digits = /\d+/.exec(filename)?.[0];

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { api } from "../bridge";
 import type { GitHubAccount, GitHubRepo, Project } from "../bridge/records";
-import { errorText } from "../shared/errors";
+import { errorMessage } from "../shared/errors";
 import type { AttemptCounter } from "./attempts";
 
 export interface GitHubStartModeProps {
@@ -35,7 +35,7 @@ export function GitHubStartMode({ attempts, busy, setBusy, setError, onCancel }:
           if (current()) setRepos(listed);
         }
       } catch (failure) {
-        if (current()) setError(errorText(failure));
+        if (current()) setError(errorMessage(failure));
       } finally {
         if (current()) setBusy(false);
       }

@@ -1,4 +1,6 @@
 import type { Project, ProjectMeta } from "../bridge/records";
+import { normalizeFocus } from "../shared/focus";
+import { ManuscriptView } from "../sections/manuscript/ManuscriptView";
 import { sectionLabel, type Navigate, type SectionKey } from "./sections";
 
 export interface SectionViewProps {
@@ -15,8 +17,19 @@ export interface SectionViewProps {
 // The current section's view. Each is built anew when its section is shown
 // and discarded when another is, so views keep no state across sections.
 export function SectionView(props: SectionViewProps) {
-  const { section } = props;
+  const { project, section, focusTarget } = props;
   switch (section) {
+    case "manuscript":
+      return (
+        <ManuscriptView
+          project={project}
+          focusTarget={focusTarget}
+          sidebarShown={props.sidebarShown}
+          focusMode={props.focusMode}
+          focusSettings={normalizeFocus(project.meta.focus)}
+          toggleFocusMode={props.toggleFocusMode}
+        />
+      );
     case "trash":
     case "settings":
       return (

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { api } from "../bridge";
 import type { Project } from "../bridge/records";
-import { errorText } from "../shared/errors";
+import { errorMessage } from "../shared/errors";
 import { AttemptCounter } from "./attempts";
 import { GitHubStartMode } from "./GitHubStartMode";
 
@@ -36,7 +36,7 @@ export function StartScreen({ onOpen }: StartScreenProps) {
       if (!alive.current) return;
       if (project) onOpen(project);
     } catch (failure) {
-      if (alive.current) setError(errorText(failure));
+      if (alive.current) setError(errorMessage(failure));
     } finally {
       if (alive.current) setBusy(false);
     }

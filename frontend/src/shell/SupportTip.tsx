@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { api } from "../bridge";
 import type { TipProduct } from "../bridge/records";
-import { errorText } from "../shared/errors";
+import { errorMessage } from "../shared/errors";
 
 // The sidebar's support box: a button to the support page, or, without an
 // address, a panel of tip products. Failures here only make the box smaller.
@@ -37,7 +37,7 @@ export function SupportTip() {
       const thanked = await api.Tip(product.id);
       if (alive.current && thanked) setMessage("Thank you — that means a lot. ☕");
     } catch (failure) {
-      if (alive.current) setMessage(errorText(failure));
+      if (alive.current) setMessage(errorMessage(failure));
     } finally {
       if (alive.current) setTipping(false);
     }

@@ -20,6 +20,12 @@ export interface Selection {
   filename: string;
 }
 
+/** A row of a list by position; as a drop target, the list's length is its end zone. */
+export interface ListPlace {
+  kind: DocKind;
+  index: number;
+}
+
 /** "chapter:<file>" or "scene:<file>" as a selection; any other target is none. */
 export function parseFocusTarget(target: string | null | undefined): Selection | null {
   if (!target) return null;

@@ -1,0 +1,419 @@
+import { type Ref, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { api } from "../../bridge";
+import type { ChapterInfo, FocusSettings, ManuscriptPart, Project } from "../../bridge/records";
+import { docFormat, joinDocument, type DocFormat } from "../../shared/document";
+import { errorMessage } from "../../shared/errors";
+import { docExtension, fallbackTitle, nextDocName, type DocKind } from "../../shared/file-names";
+import { newId } from "../../shared/ids";
+import { sendToTrash } from "../../shared/send-to-trash";
+import { serialQueue } from "../../shared/serial-queue";
+import { trashTitle } from "../../shared/trash-records";
+import { ProseEditor, type EditorHandle } from "./editor/ProseEditor";
+import { DocList } from "./DocList";
+import {
+  addPart,
+  keepLiveParts,
+  moveRow,
+  nextBaseline,
+  parseFocusTarget,
+  selectionAfterDelete,
+  sessionWords,
+  updateRow,
+  wordTotal,
+  type ListPlace,
+  type Selection,
+} from "./rules";
+import { sessionBaselines } from "./session-baselines";
+import { WordMeter } from "./WordMeter";
+import "./manuscript.css";
+
+export interface ManuscriptViewProps {
+  project: Project;
+  focusTarget: string | null;
+  sidebarShown: boolean;
+  focusMode: boolean;
+  focusSettings: FocusSettings;
+  toggleFocusMode: () => void;
+}
+
+const sameDoc = (a: Selection | null, kind: DocKind, filename: string) =>
+  a !== null && a.kind === kind && a.filename === filename;
+
+export function ManuscriptView({
+  project,
+  focusTarget,
+  sidebarShown,
+  focusMode,
+  focusSettings,
+  toggleFocusMode,
+}: ManuscriptViewProps) {
+  const path = project.path;
+  const format = docFormat(project.meta.manuscriptFormat);
+  const { dailyWordGoal, wordCountGoal } = project.meta;
+
+  const [chapters, setChapters] = useState<ChapterInfo[]>([]);
+  const [scenes, setScenes] = useState<ChapterInfo[]>([]);
+  const [parts, setParts] = useState<ManuscriptPart[]>([]);
+  const [selected, setSelected] = useState<Selection | null>(null);
+  const [listShown, setListShown] = useState(true);
+  const [loaded, setLoaded] = useState(false);
+  const [message, setMessage] = useState("");
+  const [creating, setCreating] = useState(false);
+  const [dragSource, setListPlace] = useState<ListPlace | null>(null);
+  const [dropHighlight, setDropHighlight] = useState<ListPlace | null>(null);
+  const [baseline, setBaseline] = useState<number | null>(null);
+
+  const editor = useRef<EditorHandle | null>(null);
+  // Parts as last drawn, for steps that finish after an await.
+  const latestParts = useRef(parts);
+  latestParts.current = parts;
+  // order.json is read, changed and rewritten by each order or parts call.
+  const orderWrites = useMemo(() => serialQueue(), []);
+  const alive = useRef(true);
+  useEffect(() => {
+    alive.current = true;
+    return () => {
+      alive.current = false;
+    };
+  }, []);
+
+  const fail = useCallback((failure: unknown) => {
+    if (alive.current) setMessage(errorMessage(failure));
+  }, []);
+
+  // Loading, and again whenever the folder or the manuscript format changes.
+  useEffect(() => {
+    let current = true;
+    setLoaded(false);
+    setBaseline(null);
+    Promise.all([api.ListChapters(path), api.ListScenes(path), api.ListParts(path)]).then(
+      ([listedChapters, listedScenes, listedParts]) => {
+        if (!current) return;
+        setChapters(listedChapters);
+        setScenes(listedScenes);
+        const live = keepLiveParts(listedParts, listedChapters);
+        setParts(live.parts);
+        if (live.dropped) void orderWrites(() => api.SetParts(path, live.parts)).catch(() => undefined);
+        const first = listedChapters[0];
+        if (first) setSelected((held) => held ?? { kind: "chapter", filename: first.filename });
+        setLoaded(true);
+      },
+      (failure: unknown) => {
+        if (current) setMessage(errorMessage(failure));
+      },
+    );
+    return () => {
+      current = false;
+    };
+  }, [path, format, orderWrites]);
+
+  useEffect(() => {
+    const target = parseFocusTarget(focusTarget);
+    if (!target) return;
+    setSelected(target);
+    setListShown(true);
+  }, [focusTarget]);
+
+  const total = wordTotal(chapters, scenes);
+  useEffect(() => {
+    if (!loaded) return;
+    const start = nextBaseline(sessionBaselines.get(path), total);
+    sessionBaselines.set(path, start);
+    setBaseline(start);
+  }, [loaded, total, path]);
+
+  function resetSession() {
+    sessionBaselines.set(path, total);
+    setBaseline(total);
+  }
+
+  async function reloadDocs(): Promise<[ChapterInfo[], ChapterInfo[]]> {
+    const lists = await Promise.all([api.ListChapters(path), api.ListScenes(path)]);
+    if (alive.current) {
+      setChapters(lists[0]);
+      setScenes(lists[1]);
+    }
+    return lists;
+  }
+
+  async function newChapter() {
+    if (creating) return;
+    setMessage("");
+    setCreating(true);
+    const { filename, number } = nextDocName(
+      chapters.map((chapter) => chapter.filename),
+      "chapter",
+      docExtension(format),
+    );
+    try {
+      await api.WriteChapter(path, filename, joinDocument(`Chapter ${number}`, "", format));
+      const listed = await api.ListChapters(path);
+      if (!alive.current) return;
+      setChapters(listed);
+      setSelected({ kind: "chapter", filename });
+    } catch (failure) {
+      fail(failure);
+    } finally {
+      if (alive.current) setCreating(false);
+    }
+  }
+
+  // The open document's pending change must not be written to a file that is
+  // about to leave the manuscript folder.
+  function releaseIfOpen(kind: DocKind, filename: string): boolean {
+    const open = sameDoc(selected, kind, filename);
+    if (open) editor.current?.discard();
+    return open;
+  }
+
+  async function moveToTrash(kind: DocKind, index: number) {
+    const row = (kind === "chapter" ? chapters : scenes)[index];
+    if (!row) return;
+    setMessage("");
+    const wasOpen = releaseIfOpen(kind, row.filename);
+    try {
+      if (kind === "chapter") await api.DeleteChapter(path, row.filename);
+      else await api.DeleteScene(path, row.filename);
+      const [listedChapters, listedScenes] = await reloadDocs();
+      if (alive.current && wasOpen) setSelected(selectionAfterDelete(kind, index, listedChapters, listedScenes));
+    } catch (failure) {
+      fail(failure);
+    }
+  }
+
+  async function makeChapter(index: number) {
+    const row = scenes[index];
+    if (!row) return;
+    setMessage("");
+    const wasOpen = releaseIfOpen("scene", row.filename);
+    try {
+      const chapterName = await api.PromoteSceneToChapter(path, row.filename);
+      await reloadDocs();
+      if (alive.current && wasOpen) setSelected({ kind: "chapter", filename: chapterName });
+    } catch (failure) {
+      fail(failure);
+    }
+  }
+
+  function storeParts(next: ManuscriptPart[]) {
+    void orderWrites(() => api.SetParts(path, next)).catch(fail);
+  }
+
+  function addPartAbove(filename: string) {
+    const next = addPart(parts, filename, newId());
+    if (!next) return;
+    setParts(next);
+    storeParts(next);
+  }
+
+  function editPartLabel(id: string, label: string) {
+    setParts((held) => held.map((part) => (part.id === id ? { ...part, label } : part)));
+  }
+
+  async function removePart(part: ManuscriptPart) {
+    const index = latestParts.current.findIndex((held) => held.id === part.id);
+    if (index < 0) return;
+    await sendToTrash(path, "part", trashTitle("part", part.label), { parent: "", index, item: part }).catch(
+      () => undefined,
+    );
+    if (!alive.current) return;
+    const next = latestParts.current.filter((held) => held.id !== part.id);
+    setParts(next);
+    storeParts(next);
+  }
+
+  function drop(target: ListPlace) {
+    const source = dragSource;
+    endDrag();
+    if (!source || source.kind !== target.kind) return;
+    const list = target.kind === "chapter" ? chapters : scenes;
+    const next = moveRow(list, source.index, target.index);
+    if (!next) return;
+    if (target.kind === "chapter") setChapters(next);
+    else setScenes(next);
+    const names = next.map((row) => row.filename);
+    void orderWrites(() => api.SetManuscriptOrder(path, target.kind, names)).catch(fail);
+  }
+
+  function endDrag() {
+    setListPlace(null);
+    setDropHighlight(null);
+  }
+
+  const onSaved = useCallback((kind: DocKind, filename: string, title: string, wordCount: number) => {
+    if (kind === "chapter") setChapters((rows) => updateRow(rows, filename, title, wordCount));
+    else setScenes((rows) => updateRow(rows, filename, title, wordCount));
+  }, []);
+
+  const listVisible = listShown && !focusMode;
+  const showSession = dailyWordGoal > 0 && baseline !== null;
+  const showTotal = wordCountGoal > 0;
+
+  return (
+    <div className="manuscript">
+      {listVisible && (
+        <aside className="doc-column" aria-label="Chapters and scenes">
+          <header className="doc-column-header">
+            <span>Chapters</span>
+            <button
+              type="button"
+              className="icon-button"
+              title="Hide chapters"
+              aria-label="Hide chapters"
+              onClick={() => setListShown(false)}
+            >
+              «
+            </button>
+          </header>
+          <div className="doc-column-scroll">
+            <DocList
+              kind="chapter"
+              rows={chapters}
+              parts={parts}
+              selected={selected}
+              dragSource={dragSource}
+              dropHighlight={dropHighlight}
+              onSelect={setSelected}
+              onDragStart={(index) => setListPlace({ kind: "chapter", index })}
+              onHighlight={setDropHighlight}
+              onDrop={drop}
+              onDragEnd={endDrag}
+              onTrash={(index) => void moveToTrash("chapter", index)}
+              onAddPart={addPartAbove}
+              onEditPart={editPartLabel}
+              onStoreParts={() => storeParts(latestParts.current)}
+              onRemovePart={(part) => void removePart(part)}
+            />
+            <button type="button" className="new-doc" disabled={creating} onClick={() => void newChapter()}>
+              + New Chapter
+            </button>
+            {scenes.length > 0 && (
+              <>
+                <h2 className="doc-column-heading">Scenes</h2>
+                <p className="doc-column-hint">From the outline · manuscript/scenes/</p>
+                <DocList
+                  kind="scene"
+                  rows={scenes}
+                  parts={[]}
+                  selected={selected}
+                  dragSource={dragSource}
+                  dropHighlight={dropHighlight}
+                  onSelect={setSelected}
+                  onDragStart={(index) => setListPlace({ kind: "scene", index })}
+                  onHighlight={setDropHighlight}
+                  onDrop={drop}
+                  onDragEnd={endDrag}
+                  onTrash={(index) => void moveToTrash("scene", index)}
+                  onMakeChapter={(index) => void makeChapter(index)}
+                />
+              </>
+            )}
+          </div>
+          {selected && message && (
+            <p className="doc-column-message" role="alert">
+              {message}
+            </p>
+          )}
+          {loaded && (showSession || showTotal) && (
+            <div className="progress">
+              {showSession && baseline !== null && (
+                <WordMeter
+                  label="This session"
+                  value={sessionWords(total, baseline)}
+                  goal={dailyWordGoal}
+                  onReset={resetSession}
+                />
+              )}
+              {showTotal && <WordMeter label="Manuscript" value={total} goal={wordCountGoal} />}
+            </div>
+          )}
+        </aside>
+      )}
+      <div className="editor-pane">
+        {!listShown && sidebarShown && !focusMode && (
+          <button
+            type="button"
+            className="icon-button show-list"
+            title="Show chapters"
+            aria-label="Show chapters"
+            onClick={() => setListShown(true)}
+          >
+            ☰
+          </button>
+        )}
+        {selected ? (
+          <>
+            <button
+              type="button"
+              className={`focus-toggle${focusMode ? " on" : ""}`}
+              title={focusMode ? "Exit focus mode (Esc)" : "Focus mode"}
+              onClick={toggleFocusMode}
+            >
+              <span aria-hidden="true">◐</span> Focus mode
+            </button>
+            <OpenDocument
+              key={`${selected.kind}:${selected.filename}`}
+              path={path}
+              selection={selected}
+              format={format}
+              focusMode={focusMode}
+              focusSettings={focusSettings}
+              handle={editor}
+              onSaved={onSaved}
+            />
+          </>
+        ) : (
+          <div className="manuscript-empty">
+            <h1>Manuscript</h1>
+            {message ? (
+              <p className="message" role="alert">
+                {message}
+              </p>
+            ) : (
+              loaded && <p className="dim">No chapters yet — create one to start writing.</p>
+            )}
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}
+
+interface OpenDocumentProps {
+  path: string;
+  selection: Selection;
+  format: DocFormat;
+  focusMode: boolean;
+  focusSettings: FocusSettings;
+  handle: Ref<EditorHandle>;
+  onSaved: (kind: DocKind, filename: string, title: string, wordCount: number) => void;
+}
+
+// One editor per document, bound to its file.
+function OpenDocument({ path, selection, format, focusMode, focusSettings, handle, onSaved }: OpenDocumentProps) {
+  const { kind, filename } = selection;
+  const read = useCallback(
+    () => (kind === "chapter" ? api.ReadChapter(path, filename) : api.ReadScene(path, filename)),
+    [path, kind, filename],
+  );
+  const write = useCallback(
+    (text: string) => (kind === "chapter" ? api.WriteChapter(path, filename, text) : api.WriteScene(path, filename, text)),
+    [path, kind, filename],
+  );
+  const saved = useCallback(
+    (title: string, wordCount: number) => onSaved(kind, filename, title, wordCount),
+    [onSaved, kind, filename],
+  );
+  return (
+    <ProseEditor
+      read={read}
+      write={write}
+      onSaved={saved}
+      fallbackTitle={fallbackTitle(kind, filename)}
+      handle={handle}
+      focusMode={focusMode}
+      focusSettings={focusSettings}
+      format={format}
+    />
+  );
+}
