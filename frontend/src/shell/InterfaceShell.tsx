@@ -7,6 +7,7 @@ import { shortcutFor } from "./shortcuts";
 import { Sidebar } from "./Sidebar";
 import "./shell.css";
 import { StartScreen } from "./StartScreen";
+import { IconButton } from "../shared/IconButton";
 
 // The root of the interface and the only holder of the open project.
 export function InterfaceShell() {
@@ -78,15 +79,9 @@ export function InterfaceShell() {
           />
         ) : (
           <div className="rail">
-            <button
-              type="button"
-              className="icon-button"
-              title="Show menu"
-              aria-label="Show menu"
-              onClick={() => setSidebarShown(true)}
-            >
+            <IconButton title="Show menu" onClick={() => setSidebarShown(true)}>
               ☰
-            </button>
+            </IconButton>
           </div>
         ))}
       <main className="main-area">

@@ -1,6 +1,7 @@
 import type { ProjectMeta } from "../bridge/records";
 import { footerSections, navigationSections, type Navigate, type SectionKey } from "./sections";
 import { SupportTip } from "./SupportTip";
+import { IconButton } from "../shared/IconButton";
 
 interface SidebarProps {
   meta: ProjectMeta;
@@ -28,9 +29,9 @@ export function Sidebar({ meta, section, navigate, onHide, onClose }: SidebarPro
         <span className="sidebar-title" title={meta.name}>
           {meta.name}
         </span>
-        <button type="button" className="icon-button" title="Hide menu" aria-label="Hide menu" onClick={onHide}>
+        <IconButton title="Hide menu" onClick={onHide}>
           «
-        </button>
+        </IconButton>
       </header>
       <nav className="sidebar-nav">{navigationSections.map(({ key, label }) => entry(key, label))}</nav>
       <SupportTip />

@@ -3,6 +3,7 @@ import type { ChapterInfo, ManuscriptPart } from "../../bridge/records";
 import { blurOnEnter } from "../../shared/blur-on-enter";
 import type { DocKind } from "../../shared/file-names";
 import type { ListPlace, Selection } from "./rules";
+import { IconButton } from "../../shared/IconButton";
 
 // A private type, so that a row dropped on a text field inserts nothing.
 const DRAG_TYPE = "application/x-oakscribe-row";
@@ -15,11 +16,11 @@ interface DocListProps {
   dragSource: ListPlace | null;
   dropHighlight: ListPlace | null;
   onSelect: (selection: Selection) => void;
-  onDragStart: (index: number) => void;
+  onDragStart: (place: ListPlace) => void;
   onHighlight: (target: ListPlace | null) => void;
   onDrop: (target: ListPlace) => void;
   onDragEnd: () => void;
-  onTrash: (index: number) => void;
+  onTrash: (place: ListPlace) => void;
   onMakeChapter?: (index: number) => void;
   onAddPart?: (filename: string) => void;
   onEditPart?: (id: string, label: string) => void;
@@ -35,8 +36,7 @@ export function DocList(props: DocListProps) {
   function targetHandlers(index: number) {
     const accepts = dragSource !== null && dragSource.kind === kind;
     const highlighted = dropHighlight !== null && dropHighlight.kind === kind && dropHighlight.index === index;
-    return {
-      className: highlighted ? " drop-before" : "",
+    const handlers = {
       onDragOver: (event: DragEvent<HTMLElement>) => {
         if (!accepts) return;
         event.preventDefault();
@@ -52,8 +52,10 @@ export function DocList(props: DocListProps) {
         props.onDrop({ kind, index });
       },
     };
+    return { mark: highlighted ? " drop-before" : "", handlers };
   }
 
+  const end = targetHandlers(rows.length);
   return (
     <div className={`doc-list doc-list-${kind}`}>
       {rows.map((row, index) => {
@@ -61,13 +63,7 @@ export function DocList(props: DocListProps) {
         const active = selected !== null && selected.kind === kind && selected.filename === row.filename;
         const dragging = dragSource !== null && dragSource.kind === kind && dragSource.index === index;
         return (
-          <div
-            key={row.filename}
-            className={`doc-slot${target.className}`}
-            onDragOver={target.onDragOver}
-            onDragLeave={target.onDragLeave}
-            onDrop={target.onDrop}
-          >
+          <div key={row.filename} className={`doc-slot${target.mark}`} {...target.handlers}>
             {parts
               .filter((part) => part.before === row.filename)
               .map((part) => (
@@ -82,15 +78,13 @@ export function DocList(props: DocListProps) {
                     onBlur={() => props.onStoreParts?.()}
                     onKeyDown={blurOnEnter}
                   />
-                  <button
-                    type="button"
+                  <IconButton
                     className="row-action"
                     title="Remove Part break"
-                    aria-label="Remove Part break"
                     onClick={() => props.onRemovePart?.(part)}
                   >
                     ✕
-                  </button>
+                  </IconButton>
                 </div>
               ))}
             <div
@@ -99,7 +93,7 @@ export function DocList(props: DocListProps) {
               onDragStart={(event) => {
                 event.dataTransfer.effectAllowed = "move";
                 event.dataTransfer.setData(DRAG_TYPE, `${kind}:${index}`);
-                props.onDragStart(index);
+                props.onDragStart({ kind, index });
               }}
               onDragEnd={props.onDragEnd}
             >
@@ -114,57 +108,35 @@ export function DocList(props: DocListProps) {
                 <span className="doc-row-count">{row.wordCount.toLocaleString()}</span>
               </button>
               {kind === "chapter" && (
-                <button
-                  type="button"
+                <IconButton
                   className="row-action"
                   title="Add a Part break above"
-                  aria-label="Add a Part break above"
                   onClick={() => props.onAddPart?.(row.filename)}
                 >
                   ¶
-                </button>
+                </IconButton>
               )}
               {kind === "scene" && (
-                <button
-                  type="button"
+                <IconButton
                   className="row-action"
                   title="Make chapter"
-                  aria-label="Make chapter"
                   onClick={() => props.onMakeChapter?.(index)}
                 >
                   §
-                </button>
+                </IconButton>
               )}
-              <button
-                type="button"
+              <IconButton
                 className="row-action"
                 title="Move to Trash"
-                aria-label="Move to Trash"
-                onClick={() => props.onTrash(index)}
+                onClick={() => props.onTrash({ kind, index })}
               >
                 ✕
-              </button>
+              </IconButton>
             </div>
           </div>
         );
       })}
-      <EndZone {...targetHandlers(rows.length)} />
+      <div className={`doc-end-zone${end.mark}`} {...end.handlers} />
     </div>
-  );
-}
-
-function EndZone(handlers: {
-  className: string;
-  onDragOver: (event: DragEvent<HTMLElement>) => void;
-  onDragLeave: (event: DragEvent<HTMLElement>) => void;
-  onDrop: (event: DragEvent<HTMLElement>) => void;
-}) {
-  return (
-    <div
-      className={`doc-end-zone${handlers.className}`}
-      onDragOver={handlers.onDragOver}
-      onDragLeave={handlers.onDragLeave}
-      onDrop={handlers.onDrop}
-    />
   );
 }

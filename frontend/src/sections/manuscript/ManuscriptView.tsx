@@ -26,6 +26,7 @@ import {
 import { sessionBaselines } from "./session-baselines";
 import { WordMeter } from "./WordMeter";
 import "./manuscript.css";
+import { IconButton } from "../../shared/IconButton";
 
 export interface ManuscriptViewProps {
   project: Project;
@@ -59,7 +60,7 @@ export function ManuscriptView({
   const [loaded, setLoaded] = useState(false);
   const [message, setMessage] = useState("");
   const [creating, setCreating] = useState(false);
-  const [dragSource, setListPlace] = useState<ListPlace | null>(null);
+  const [dragSource, setDragSource] = useState<ListPlace | null>(null);
   const [dropHighlight, setDropHighlight] = useState<ListPlace | null>(null);
   const [baseline, setBaseline] = useState<number | null>(null);
 
@@ -236,7 +237,7 @@ export function ManuscriptView({
   }
 
   function endDrag() {
-    setListPlace(null);
+    setDragSource(null);
     setDropHighlight(null);
   }
 
@@ -245,6 +246,18 @@ export function ManuscriptView({
     else setScenes((rows) => updateRow(rows, filename, title, wordCount));
   }, []);
 
+  // What both lists share: selection, dragging, and sending rows to the trash.
+  const listProps = {
+    selected,
+    dragSource,
+    dropHighlight,
+    onSelect: setSelected,
+    onDragStart: setDragSource,
+    onHighlight: setDropHighlight,
+    onDrop: drop,
+    onDragEnd: endDrag,
+    onTrash: (place: ListPlace) => void moveToTrash(place.kind, place.index),
+  };
   const listVisible = listShown && !focusMode;
   const showSession = dailyWordGoal > 0 && baseline !== null;
   const showTotal = wordCountGoal > 0;
@@ -255,30 +268,16 @@ export function ManuscriptView({
         <aside className="doc-column" aria-label="Chapters and scenes">
           <header className="doc-column-header">
             <span>Chapters</span>
-            <button
-              type="button"
-              className="icon-button"
-              title="Hide chapters"
-              aria-label="Hide chapters"
-              onClick={() => setListShown(false)}
-            >
+            <IconButton title="Hide chapters" onClick={() => setListShown(false)}>
               «
-            </button>
+            </IconButton>
           </header>
           <div className="doc-column-scroll">
             <DocList
               kind="chapter"
               rows={chapters}
               parts={parts}
-              selected={selected}
-              dragSource={dragSource}
-              dropHighlight={dropHighlight}
-              onSelect={setSelected}
-              onDragStart={(index) => setListPlace({ kind: "chapter", index })}
-              onHighlight={setDropHighlight}
-              onDrop={drop}
-              onDragEnd={endDrag}
-              onTrash={(index) => void moveToTrash("chapter", index)}
+              {...listProps}
               onAddPart={addPartAbove}
               onEditPart={editPartLabel}
               onStoreParts={() => storeParts(latestParts.current)}
@@ -295,15 +294,7 @@ export function ManuscriptView({
                   kind="scene"
                   rows={scenes}
                   parts={[]}
-                  selected={selected}
-                  dragSource={dragSource}
-                  dropHighlight={dropHighlight}
-                  onSelect={setSelected}
-                  onDragStart={(index) => setListPlace({ kind: "scene", index })}
-                  onHighlight={setDropHighlight}
-                  onDrop={drop}
-                  onDragEnd={endDrag}
-                  onTrash={(index) => void moveToTrash("scene", index)}
+                  {...listProps}
                   onMakeChapter={(index) => void makeChapter(index)}
                 />
               </>
@@ -331,15 +322,13 @@ export function ManuscriptView({
       )}
       <div className="editor-pane">
         {!listShown && sidebarShown && !focusMode && (
-          <button
-            type="button"
+          <IconButton
             className="icon-button show-list"
             title="Show chapters"
-            aria-label="Show chapters"
             onClick={() => setListShown(true)}
           >
             ☰
-          </button>
+          </IconButton>
         )}
         {selected ? (
           <>

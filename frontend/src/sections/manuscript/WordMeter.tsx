@@ -1,4 +1,5 @@
 import { meterFraction } from "./rules";
+import { IconButton } from "../../shared/IconButton";
 
 interface WordMeterProps {
   label: string;
@@ -26,15 +27,13 @@ export function WordMeter({ label, value, goal, onReset }: WordMeterProps) {
         </div>
       </div>
       {onReset && (
-        <button
-          type="button"
+        <IconButton
           className="icon-button word-meter-reset"
           title="Reset session count"
-          aria-label="Reset session count"
           onClick={onReset}
         >
           ↺
-        </button>
+        </IconButton>
       )}
     </div>
   );
