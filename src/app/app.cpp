@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/secret_service.h"
+
 namespace oak {
 
 namespace {
@@ -30,7 +32,9 @@ bool isWebAddress(const std::string& url) {
 
 }  // namespace
 
-App::App(AppConfig config) : config_(std::move(config)) {}
+App::App(AppConfig config)
+    : config_(std::move(config)),
+      secrets_(config_.secretStore ? config_.secretStore : makeSystemSecretBackend()) {}
 
 void App::startup(Shell* shell) { ctx_.store(shell); }
 

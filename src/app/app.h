@@ -4,6 +4,7 @@
 // Methods are defined in the module that owns their concern.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ class App {
   // Called once by the shell when it starts; not exposed to the interface.
   void startup(Shell* shell);
   const AppConfig& config() const { return config_; }
+  // Where the GitHub credential lives (AppConfig::secretStore, else the system's store).
+  SecretBackend& secrets() { return *secrets_; }
 
   // Project store
   Result<std::optional<Project>> CreateProject(const std::string& name);
@@ -110,6 +113,7 @@ class App {
   Shell& shell();
 
   AppConfig config_;
+  std::shared_ptr<SecretBackend> secrets_;
   std::atomic<Shell*> ctx_{nullptr};
   std::mutex trashMu_;
 };

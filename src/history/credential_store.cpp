@@ -12,7 +12,7 @@ class MemorySecretBackend final : public SecretBackend {
   std::int32_t read(const std::string& service, StoredSecret& out) override {
     std::lock_guard lock(mutex_);
     auto it = entries_.find(service);
-    if (it == entries_.end()) return kNotFound;
+    if (it == entries_.end()) return kSecretNotFound;
     out = it->second;
     return 0;
   }
@@ -28,7 +28,6 @@ class MemorySecretBackend final : public SecretBackend {
   }
 
  private:
-  static constexpr std::int32_t kNotFound = -25300;
   std::mutex mutex_;
   std::map<std::string, StoredSecret> entries_;
 };

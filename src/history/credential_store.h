@@ -21,6 +21,8 @@ struct StoredSecret {
 };
 
 // Status codes: 0 is success; anything else is the store's own error number.
+inline constexpr std::int32_t kSecretNotFound = -25300;
+
 class SecretBackend {
  public:
   virtual ~SecretBackend() = default;

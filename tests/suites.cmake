@@ -1,0 +1,8 @@
+# Suites that need more than the backend_tests binary on its own.
+
+# The system secret store against a real GNOME Keyring in a private D-Bus
+# session, and without any session.
+add_test(NAME secret_store_keyring
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/history/keyring_session.sh $<TARGET_FILE:backend_tests>)
+set_tests_properties(secret_store_keyring PROPERTIES
+  TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
