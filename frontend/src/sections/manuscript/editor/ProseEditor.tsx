@@ -59,6 +59,7 @@ export function ProseEditor(props: ProseEditorProps) {
   const { read, focusMode = false, handle } = props;
   const format = docFormat(props.format);
   const aids = effectiveFocus(normalizeFocus(props.focusSettings), focusMode);
+  const typewriter = aids.typewriter;
 
   const [loading, setLoading] = useState<Loading>({ state: "loading" });
   const [title, setTitle] = useState("");
@@ -199,17 +200,22 @@ export function ProseEditor(props: ProseEditorProps) {
     fieldRef.current?.setSelectionRange(selection[0], selection[1]);
   });
 
-  // Typewriter scrolling: the caret's line in the middle of the field.
+  // Typewriter scrolling: the caret's line in the middle of the field. Done
+  // just before the next frame, when the field has taken the keystroke and
+  // revealed its caret, so that the frame lays the text out once.
   useLayoutEffect(() => {
-    const field = fieldRef.current;
-    const marker = overlayRef.current?.querySelector<HTMLElement>(".caret-marker");
-    if (field && aids.typewriter && marker) {
-      const middle = marker.offsetTop + marker.offsetHeight / 2 - field.clientHeight / 2;
-      const most = field.scrollHeight - field.clientHeight;
-      field.scrollTop = Math.max(0, Math.min(middle, most));
-    }
-    followScroll();
-  }, [caret, body, aids.typewriter, loaded, resizes]);
+    const frame = requestAnimationFrame(() => {
+      const field = fieldRef.current;
+      const marker = overlayRef.current?.querySelector<HTMLElement>(".caret-marker");
+      if (field && typewriter && marker) {
+        const middle = marker.offsetTop + marker.offsetHeight / 2 - field.clientHeight / 2;
+        const most = field.scrollHeight - field.clientHeight;
+        field.scrollTop = Math.max(0, Math.min(middle, most));
+      }
+      followScroll();
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [caret, body, typewriter, loaded, resizes]);
 
   const words = useMemo(() => countWords(body), [body]);
 

@@ -3,10 +3,8 @@
 // sentence segments that can fade, with a marker where the caret is.
 
 import { forwardRef, memo, useMemo } from "react";
-import { activeSegment, caretOnEmptyLine, splitSentences } from "./sentences";
-
-const WORD_JOINER = "\u2060";
-const ZERO_WIDTH_SPACE = "\u200B";
+import { overlayLines, type Piece, samePieces } from "./overlay";
+import { splitSentences } from "./sentences";
 
 interface SegmentOverlayProps {
   body: string;
@@ -15,11 +13,30 @@ interface SegmentOverlayProps {
   typewriter: boolean;
 }
 
-// Segments are memoised on their text and class, so a keystroke redraws only
-// the segment it changed (and those whose fading changed).
-const Seg = memo(function Seg({ text, className }: { text: string; className: string }) {
-  return <span className={className}>{text}</span>;
-});
+// Lines are memoised on what they draw, so a keystroke redraws only the line
+// it changed and those whose fading or marker changed.
+const Line = memo(
+  function Line({ pieces }: { pieces: Piece[] }) {
+    return (
+      <div className="line">
+        {pieces.map((piece, i) =>
+          "marker" in piece ? (
+            <span key={i} className="caret-marker">
+              {piece.marker}
+            </span>
+          ) : piece.className ? (
+            <span key={i} className={piece.className}>
+              {piece.text}
+            </span>
+          ) : (
+            piece.text
+          ),
+        )}
+      </div>
+    );
+  },
+  (before, after) => samePieces(before.pieces, after.pieces),
+);
 
 export const SegmentOverlay = forwardRef<HTMLDivElement, SegmentOverlayProps>(function SegmentOverlay(
   { body, caret, dimming, typewriter },
@@ -27,27 +44,12 @@ export const SegmentOverlay = forwardRef<HTMLDivElement, SegmentOverlayProps>(fu
 ) {
   const cut = dimming || typewriter;
   const segments = useMemo(() => (cut ? splitSentences(body) : []), [body, cut]);
-  const active = cut ? activeSegment(segments, caret) : -1;
-  const fade = (i: number) => (dimming ? (i === active ? "seg active" : "seg dim") : "seg");
-
-  let content: React.ReactNode = body;
-  if (cut) {
-    content = segments.map(({ start, end }, i) => {
-      if (i !== active || !typewriter) return <Seg key={i} text={body.slice(start, end)} className={fade(i)} />;
-      const at = Math.min(Math.max(caret, start), end);
-      return (
-        <span key={i} className={fade(i)}>
-          {body.slice(start, at)}
-          <span className="caret-marker">{caretOnEmptyLine(body, at) ? WORD_JOINER : ""}</span>
-          {body.slice(at, end)}
-        </span>
-      );
-    });
-  }
+  const lines = overlayLines(body, caret, { dimming, typewriter }, segments);
   return (
     <div className="segment-overlay" ref={ref} aria-hidden="true">
-      {content}
-      <span className="seg">{ZERO_WIDTH_SPACE}</span>
+      {lines.map((line) => (
+        <Line key={line.key} pieces={line.pieces} />
+      ))}
     </div>
   );
 });
