@@ -1,3 +1,4 @@
+import { useMemo } from "react";
 import type { Project, ProjectMeta } from "../bridge/records";
 import { normalizeFocus } from "../shared/focus";
 import { ManuscriptView } from "../sections/manuscript/ManuscriptView";
@@ -18,6 +19,7 @@ export interface SectionViewProps {
 // and discarded when another is, so views keep no state across sections.
 export function SectionView(props: SectionViewProps) {
   const { project, section, focusTarget } = props;
+  const focusSettings = useMemo(() => normalizeFocus(project.meta.focus), [project.meta.focus]);
   switch (section) {
     case "manuscript":
       return (
@@ -26,7 +28,7 @@ export function SectionView(props: SectionViewProps) {
           focusTarget={focusTarget}
           sidebarShown={props.sidebarShown}
           focusMode={props.focusMode}
-          focusSettings={normalizeFocus(project.meta.focus)}
+          focusSettings={focusSettings}
           toggleFocusMode={props.toggleFocusMode}
         />
       );
