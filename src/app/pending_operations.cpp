@@ -46,15 +46,6 @@ Status App::WriteAtlas(const std::string&, const std::string&) { return notYet("
 Result<std::string> App::ImportMapImage(const std::string&) { return notYet("ImportMapImage"); }
 Result<std::string> App::ReadMapImage(const std::string&, const std::string&) { return notYet("ReadMapImage"); }
 Result<std::string> App::ImportNotesText() { return notYet("ImportNotesText"); }
-Status App::DeleteChapter(const std::string&, const std::string&) { return notYet("DeleteChapter"); }
-Status App::DeleteScene(const std::string&, const std::string&) { return notYet("DeleteScene"); }
-Status App::DeleteCharacter(const std::string&, const std::string&) { return notYet("DeleteCharacter"); }
-Status App::DeleteCodexEntry(const std::string&, const std::string&) { return notYet("DeleteCodexEntry"); }
-Status App::DeleteItem(const std::string&, const std::string&, const std::string&, const std::string&) { return notYet("DeleteItem"); }
-Result<std::vector<TrashItem>> App::ListTrash(const std::string&) { return notYet("ListTrash"); }
-Result<RestoreResult> App::RestoreTrashItem(const std::string&, const std::string&) { return notYet("RestoreTrashItem"); }
-Status App::DiscardTrashItem(const std::string&, const std::string&) { return notYet("DiscardTrashItem"); }
-Status App::EmptyTrash(const std::string&) { return notYet("EmptyTrash"); }
 Result<GitState> App::GitStatus(const std::string&) { return notYet("GitStatus"); }
 Result<GitState> App::GitInit(const std::string&) { return notYet("GitInit"); }
 Result<GitState> App::GitCommit(const std::string&, const std::string&) { return notYet("GitCommit"); }
