@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { overlayLines, type OverlayLine } from "../../src/sections/manuscript/editor/overlay";
+import { LineKeys, overlayLines, type OverlayLine } from "../../src/sections/manuscript/editor/overlay";
 
 // Lines written as text: a segment as its text in brackets with a mark for its
 // class (+ active, - dim, nothing for a plain "seg"), the caret marker as | (or
@@ -87,10 +87,21 @@ describe("overlayLines", () => {
     expect(draw(overlayLines(body, caret, aids))).toEqual(expected);
   });
 
-  it("keys stay with a line's text when lines above change", () => {
-    const before = overlayLines("a\nb\nb\nc", 0, { dimming: false, typewriter: false }).map((l) => l.key);
-    const after = overlayLines("new\na\nb\nb\nc", 0, { dimming: false, typewriter: false }).map((l) => l.key);
-    expect(after.slice(1)).toEqual(before);
-    expect(new Set(after).size).toBe(after.length);
+});
+
+describe("LineKeys", () => {
+  it("keeps the keys of lines before and after a change, and makes keys unique", () => {
+    const keys = new LineKeys();
+    const first = keys.keysFor(["a\n", "b\n", "b\n", "c"]);
+    expect(new Set(first).size).toBe(4);
+    // A line inserted at the top, one changed in the middle.
+    const second = keys.keysFor(["new\n", "a\n", "b\n", "B\n", "c"]);
+    expect(second[4]).toBe(first[3]);
+    expect(second[3]).not.toBe(first[2]);
+    expect(new Set(second).size).toBe(5);
+    // Typing in the last line keeps all the others.
+    const third = keys.keysFor(["new\n", "a\n", "b\n", "B\n", "cd"]);
+    expect(third.slice(0, 4)).toEqual(second.slice(0, 4));
+    expect(new Set(third).size).toBe(5);
   });
 });

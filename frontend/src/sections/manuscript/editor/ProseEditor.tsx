@@ -217,7 +217,9 @@ export function ProseEditor(props: ProseEditorProps) {
     return () => cancelAnimationFrame(frame);
   }, [caret, body, typewriter, loaded, resizes]);
 
-  const words = useMemo(() => countWords(body), [body]);
+  const showStatus = !aids.hideWordCount || autosave.status === "error";
+  // Counted only while shown: a hidden count costs a pass over the text per keystroke.
+  const words = useMemo(() => (showStatus ? countWords(body) : 0), [body, showStatus]);
 
   if (loading.state === "loading") return <div className="prose-editor" />;
   if (loading.state === "failed") {
@@ -231,8 +233,6 @@ export function ProseEditor(props: ProseEditorProps) {
   const boxClass = ["editor-box", aids.dimSentences && "dimming", aids.typewriter && "typewriter", scrolling && "scrolling"]
     .filter(Boolean)
     .join(" ");
-  const showStatus = !aids.hideWordCount || autosave.status === "error";
-
   return (
     <div className="prose-editor">
       <input

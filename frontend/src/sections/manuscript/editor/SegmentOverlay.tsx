@@ -2,8 +2,8 @@
 // letters are transparent, so what the writer sees is this layer, cut into
 // sentence segments that can fade, with a marker where the caret is.
 
-import { forwardRef, memo, useMemo } from "react";
-import { overlayLines, type Piece, samePieces } from "./overlay";
+import { forwardRef, memo, useMemo, useRef } from "react";
+import { LineKeys, overlayLines, type Piece, samePieces } from "./overlay";
 import { splitSentences } from "./sentences";
 
 interface SegmentOverlayProps {
@@ -45,10 +45,13 @@ export const SegmentOverlay = forwardRef<HTMLDivElement, SegmentOverlayProps>(fu
   const cut = dimming || typewriter;
   const segments = useMemo(() => (cut ? splitSentences(body) : []), [body, cut]);
   const lines = overlayLines(body, caret, { dimming, typewriter }, segments);
+  const lineKeys = useRef<LineKeys | null>(null);
+  lineKeys.current ??= new LineKeys();
+  const keys = lineKeys.current.keysFor(lines.map((line) => line.text));
   return (
     <div className="segment-overlay" ref={ref} aria-hidden="true">
-      {lines.map((line) => (
-        <Line key={line.key} pieces={line.pieces} />
+      {lines.map((line, i) => (
+        <Line key={keys[i]} pieces={line.pieces} />
       ))}
     </div>
   );

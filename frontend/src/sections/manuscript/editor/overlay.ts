@@ -12,8 +12,8 @@ export const ZERO_WIDTH_SPACE = "\u200B";
 export type Piece = { text: string; className: string } | { marker: string };
 
 export interface OverlayLine {
-  /** Stable while the line's text is: the text and its rank among equal lines. */
-  key: string;
+  /** The line's text, its line feed included. */
+  text: string;
   pieces: Piece[];
 }
 
@@ -45,7 +45,6 @@ export function overlayLines(
   const marker: Piece = { marker: markerAt >= 0 && caretOnEmptyLine(body, markerAt) ? WORD_JOINER : "" };
 
   const lines: OverlayLine[] = [];
-  const seen = new Map<string, number>();
   let segment = 0;
   let lineStart = 0;
   for (;;) {
@@ -79,10 +78,7 @@ export function overlayLines(
       if (last && pieces.length === 0 && markerAt === body.length) pieces.push(marker);
     }
     if (last) pieces.push({ text: ZERO_WIDTH_SPACE, className: "seg" });
-    const text = body.slice(lineStart, lineEnd);
-    const rank = seen.get(text) ?? 0;
-    seen.set(text, rank + 1);
-    lines.push({ key: `${rank}:${text}`, pieces });
+    lines.push({ text: body.slice(lineStart, lineEnd), pieces });
     if (last) return lines;
     lineStart = lineEnd;
   }
@@ -97,4 +93,36 @@ export function samePieces(a: readonly Piece[], b: readonly Piece[]): boolean {
     if ("marker" in piece) return "marker" in other && other.marker === piece.marker;
     return !("marker" in other) && other.text === piece.text && other.className === piece.className;
   });
+}
+
+/**
+ * Keys for the overlay's lines that stay with a line while the lines before
+ * or after it change, so that typing redraws only the lines it touched.
+ * Lines equal to the last call's at the start or the end keep their keys;
+ * the lines between get new ones.
+ */
+export class LineKeys {
+  private texts: readonly string[] = [];
+  private keys: number[] = [];
+  private next = 0;
+
+  keysFor(texts: readonly string[]): number[] {
+    const before = this.texts;
+    let head = 0;
+    while (head < texts.length && head < before.length && texts[head] === before[head]) head++;
+    let tail = 0;
+    while (
+      tail < texts.length - head &&
+      tail < before.length - head &&
+      texts[texts.length - 1 - tail] === before[before.length - 1 - tail]
+    ) {
+      tail++;
+    }
+    const keys = this.keys.slice(0, head);
+    for (let i = head; i < texts.length - tail; i++) keys.push(this.next++);
+    keys.push(...this.keys.slice(this.keys.length - tail));
+    this.texts = texts;
+    this.keys = keys;
+    return keys;
+  }
 }
