@@ -200,6 +200,17 @@ export function ProseEditor(props: ProseEditorProps) {
     fieldRef.current?.setSelectionRange(selection[0], selection[1]);
   });
 
+  // The overlay's right padding is the field's plus its scroll bar, so that
+  // both wrap every line at the same place even where scroll bars take no
+  // room or another width than the style sheet's 8 px.
+  useLayoutEffect(() => {
+    const field = fieldRef.current;
+    const overlay = overlayRef.current;
+    if (!field || !overlay) return;
+    const scrollBar = field.offsetWidth - field.clientWidth;
+    overlay.style.paddingRight = `${parseFloat(getComputedStyle(field).paddingRight) + scrollBar}px`;
+  }, [loaded, resizes]);
+
   // Typewriter scrolling: the caret's line in the middle of the field. Done
   // just before the next frame, when the field has taken the keystroke and
   // revealed its caret, so that the frame lays the text out once.
