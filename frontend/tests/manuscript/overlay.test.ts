@@ -90,18 +90,22 @@ describe("overlayLines", () => {
 });
 
 describe("LineKeys", () => {
-  it("keeps the keys of lines before and after a change, and makes keys unique", () => {
+  it.each([
+    { name: "typing in a line keeps every key", before: ["a\n", "b\n", "c"], after: ["a\n", "bx\n", "c"], kept: [0, 1, 2] },
+    { name: "a new line takes a new key", before: ["a\n", "b\n", "c"], after: ["a\n", "b\n", "\n", "c"], kept: [0, 1, null, 2] },
+    { name: "a split line keeps its key for its first part", before: ["a\n", "bc\n", "d"], after: ["a\n", "b\n", "c\n", "d"], kept: [0, 1, null, 2] },
+    { name: "a joined line keeps the first key", before: ["a\n", "b\n", "c\n", "d"], after: ["a\n", "bc\n", "d"], kept: [0, 1, 3] },
+    { name: "equal lines keep their own keys", before: ["\n", "\n", "x"], after: ["\n", "\n", "\n", "x"], kept: [0, 1, null, 2] },
+    { name: "a line inserted at the top", before: ["a\n", "b"], after: ["new\n", "a\n", "b"], kept: [null, 0, 1] },
+  ])("$name", ({ before, after, kept }) => {
     const keys = new LineKeys();
-    const first = keys.keysFor(["a\n", "b\n", "b\n", "c"]);
-    expect(new Set(first).size).toBe(4);
-    // A line inserted at the top, one changed in the middle.
-    const second = keys.keysFor(["new\n", "a\n", "b\n", "B\n", "c"]);
-    expect(second[4]).toBe(first[3]);
-    expect(second[3]).not.toBe(first[2]);
-    expect(new Set(second).size).toBe(5);
-    // Typing in the last line keeps all the others.
-    const third = keys.keysFor(["new\n", "a\n", "b\n", "B\n", "cd"]);
-    expect(third.slice(0, 4)).toEqual(second.slice(0, 4));
-    expect(new Set(third).size).toBe(5);
+    const first = keys.keysFor(before);
+    const second = keys.keysFor(after);
+    expect(new Set(second).size).toBe(second.length);
+    second.forEach((key, i) => {
+      const old = kept[i];
+      if (old === null || old === undefined) expect(first).not.toContain(key);
+      else expect(key).toBe(first[old]);
+    });
   });
 });

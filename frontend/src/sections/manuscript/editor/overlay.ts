@@ -99,7 +99,8 @@ export function samePieces(a: readonly Piece[], b: readonly Piece[]): boolean {
  * Keys for the overlay's lines that stay with a line while the lines before
  * or after it change, so that typing redraws only the lines it touched.
  * Lines equal to the last call's at the start or the end keep their keys;
- * the lines between get new ones.
+ * the changed lines between take the keys of the lines they replace, so that
+ * they are redrawn in place, and new ones when there are more of them.
  */
 export class LineKeys {
   private texts: readonly string[] = [];
@@ -119,7 +120,10 @@ export class LineKeys {
       tail++;
     }
     const keys = this.keys.slice(0, head);
-    for (let i = head; i < texts.length - tail; i++) keys.push(this.next++);
+    const replaced = before.length - tail - head;
+    for (let i = 0; i < texts.length - tail - head; i++) {
+      keys.push(i < replaced ? (this.keys[head + i] ?? this.next++) : this.next++);
+    }
     keys.push(...this.keys.slice(this.keys.length - tail));
     this.texts = texts;
     this.keys = keys;
