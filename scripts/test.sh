@@ -7,7 +7,6 @@ build=${1:-build}
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1
 (cd frontend && npm run --silent test) || status=1
-if [ -f frontend/e2e/run.mjs ]; then
-  (cd frontend && OAKSCRIBE_BUILD_DIR="$PWD/../$build" npm run --silent e2e) || status=1
-fi
+build_dir=$(cd "$build" && pwd)
+(cd frontend && OAKSCRIBE_BUILD_DIR="$build_dir" npm run --silent e2e) || status=1
 exit $status

@@ -1,0 +1,25 @@
+#pragma once
+// The dev server's routes: the interface files, the operation table under
+// /api/call/<Operation>, and with scripted dialogs the test endpoints.
+#include <httplib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/operation_table.h"
+#include "platform/scripted_shell.h"
+
+namespace oak::devserver {
+
+struct Site {
+  const OperationTable* operations = nullptr;
+  ScriptedShell* scriptedDialogs = nullptr;  // null: the test endpoints answer 404
+  std::filesystem::path staticRoot;          // canonical; empty when it does not exist
+  std::string token;
+  int port = 0;  // set once bound, before the first request
+};
+
+// The routes read site for every request; it must outlive the server.
+void installRoutes(httplib::Server& server, const Site& site);
+
+}  // namespace oak::devserver

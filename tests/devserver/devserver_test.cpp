@@ -1,0 +1,292 @@
+// The built dev server, started as its own process in a temporary home and
+// spoken to over HTTP as the page and the browser tests do.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/records.h"
+#include "support/temp_dir.h"
+
+namespace oak {
+namespace {
+
+class DevServerProcess {
+ public:
+  explicit DevServerProcess(std::vector<std::string> options) {
+    std::string binary = std::string(OAKSCRIBE_BUILD_DIR) + "/oakscribe-devserver";
+    options.insert(options.begin(), binary);
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      setenv("HOME", home_.path().c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
+      std::vector<char*> argv;
+      for (std::string& arg : options) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execv(binary.c_str(), argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    std::string line = readLine(out[0]);
+    close(out[0]);
+    auto colon = line.find("127.0.0.1:");
+    auto hash = line.find("/#token=");
+    if (!line.starts_with("listening http://") || colon == std::string::npos ||
+        hash == std::string::npos) {
+      throw std::runtime_error("unexpected first line: " + line);
+    }
+    port_ = std::stoi(line.substr(colon + 10, hash - colon - 10));
+    token_ = line.substr(hash + 8);
+  }
+
+  ~DevServerProcess() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+  int port() const { return port_; }
+  const std::string& token() const { return token_; }
+  const test::TempDir& home() const { return home_; }
+
+  httplib::Client client() const {
+    httplib::Client c("127.0.0.1", port_);
+    c.set_read_timeout(std::chrono::seconds(20));
+    return c;
+  }
+
+  httplib::Result call(const std::string& op, const std::string& body) const {
+    return client().Post("/api/call/" + op, {{"X-Oakscribe-Token", token_}}, body,
+                         "application/json");
+  }
+  httplib::Result get(const std::string& path) const {
+    return client().Get(path, {{"X-Oakscribe-Token", token_}});
+  }
+
+ private:
+  static std::string readLine(int fd) {
+    std::string line;
+    char c = 0;
+    pollfd waiting{fd, POLLIN, 0};
+    while (poll(&waiting, 1, 30000) == 1 && read(fd, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+
+  test::TempDir home_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string token_;
+};
+
+Json bodyOf(const httplib::Result& res) { return Json::parse(res->body); }
+
+TEST(DevServer, AnswersCallsWithTheOperationTableOutcome) {
+  DevServerProcess server({});
+  struct Case {
+    std::string op, body;
+    int status;
+    std::string answer;
+  } cases[] = {
+      {"TipProducts", "[]", 200, R"({"result":[]})"},
+      {"Tip", R"(["coffee"])", 422,
+       R"({"error":"tips are only available in the App Store version"})"},
+      {"NoSuchOperation", "[]", 404, R"({"error":"unknown operation \"NoSuchOperation\""})"},
+      {"Tip", R"({"productId":"coffee"})", 400, ""},
+      {"Tip", "not json", 400, ""},
+      {"Tip", "[7]", 400, R"({"error":"argument 1: expected a text"})"},
+      {"Tip", "[]", 400, R"({"error":"expected 1 arguments, got 0"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.op + " " + c.body);
+    auto res = server.call(c.op, c.body);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json; charset=utf-8");
+    if (!c.answer.empty()) {
+      EXPECT_EQ(res->body, c.answer);
+    }
+  }
+}
+
+TEST(DevServer, RefusesCallsWithoutTheTokenOrFromAForeignHost) {
+  DevServerProcess server({"--token", "letmein"});
+  EXPECT_EQ(server.token(), "letmein");
+  httplib::Client c = server.client();
+  const std::string port = std::to_string(server.port());
+  struct Case {
+    std::string path;
+    httplib::Headers headers;
+    int status;
+  } cases[] = {
+      {"/api/call/TipProducts", {}, 401},
+      {"/api/call/TipProducts", {{"X-Oakscribe-Token", "letmeout"}}, 401},
+      {"/api/call/TipProducts",
+       {{"X-Oakscribe-Token", "letmein"}, {"Host", "attacker.example:" + port}},
+       403},
+      {"/api/call/TipProducts", {{"X-Oakscribe-Token", "letmein"}, {"Host", "127.0.0.1"}}, 403},
+      {"/api/call/TipProducts",
+       {{"X-Oakscribe-Token", "letmein"}, {"Host", "localhost:" + port}},
+       200},
+      {"/api/call/TipProducts", {{"X-Oakscribe-Token", "letmein"}}, 200},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.path + " " + std::to_string(k.status));
+    auto res = c.Post(k.path, k.headers, "[]", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, k.status);
+  }
+  auto page = c.Get("/", {{"Host", "attacker.example:" + port}});
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 403);
+}
+
+TEST(DevServer, ServesOnlyFilesInsideItsStaticFolder) {
+  test::TempDir site, outside;
+  test::writeText(site / "index.html", "<h1>Oakscribe</h1>");
+  test::writeText(site / "assets/app.js", "export {};");
+  test::writeText(site / "assets/style.css", "body{}");
+  test::writeText(outside / "secret.txt", "private");
+  std::filesystem::create_symlink(outside / "secret.txt", site / "assets/link.txt");
+  std::filesystem::create_directory_symlink(outside.path(), site / "elsewhere");
+  DevServerProcess server({"--static", site.path().string()});
+  httplib::Client c = server.client();
+
+  struct Case {
+    std::string path;
+    int status;
+    std::string type, body;
+  } cases[] = {
+      {"/", 200, "text/html; charset=utf-8", "<h1>Oakscribe</h1>"},
+      {"/index.html", 200, "text/html; charset=utf-8", "<h1>Oakscribe</h1>"},
+      {"/assets/app.js", 200, "text/javascript; charset=utf-8", "export {};"},
+      {"/assets/style.css", 200, "text/css; charset=utf-8", "body{}"},
+      {"/assets/link.txt", 404, "", ""},
+      {"/elsewhere/secret.txt", 404, "", ""},
+      {"/assets/../../" + outside.path().filename().string() + "/secret.txt", 404, "", ""},
+      {"/%2e%2e/" + outside.path().filename().string() + "/secret.txt", 404, "", ""},
+      {"/assets", 404, "", ""},
+      {"/missing.js", 404, "", ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.path);
+    auto res = c.Get(k.path);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, k.status);
+    if (k.status != 200) continue;
+    EXPECT_EQ(res->get_header_value("Content-Type"), k.type);
+    EXPECT_EQ(res->body, k.body);
+  }
+}
+
+TEST(DevServer, ScriptedDialogsTakeQueuedAnswersAndLogWhatWasShown) {
+  DevServerProcess server({"--scripted-dialogs"});
+  test::TempDir files;
+  test::writeText(files / "notes.txt", "first note");
+
+  auto queued =
+      server.client().Post("/api/test/dialog-answers", {{"X-Oakscribe-Token", server.token()}},
+                           Json{(files / "notes.txt").string(), ""}.dump(), "application/json");
+  ASSERT_TRUE(queued);
+  EXPECT_EQ(queued->status, 200);
+  auto notQueued =
+      server.client().Post("/api/test/dialog-answers", {{"X-Oakscribe-Token", server.token()}},
+                           "[1]", "application/json");
+  EXPECT_EQ(notQueued->status, 400);
+
+  ASSERT_EQ(server.call("OpenURL", R"(["https://example.invalid/help"])")->status, 200);
+  ASSERT_EQ(server.call("OpenURL", R"(["file:///etc/passwd"])")->status, 200);
+  EXPECT_EQ(bodyOf(server.get("/api/test/opened-urls")),
+            Json::array({"https://example.invalid/help"}));
+
+  auto notes = server.call("ImportNotesText", "[]");
+  if (notes->status == 422) GTEST_SKIP() << "no dialog operation yet: " << notes->body;
+  EXPECT_EQ(bodyOf(notes)["result"], "first note");
+  EXPECT_EQ(bodyOf(server.call("ImportNotesText", "[]"))["result"], "");  // cancelled
+  EXPECT_EQ(bodyOf(server.call("ImportNotesText", "[]"))["result"], "");  // nothing queued
+  Json shown = bodyOf(server.get("/api/test/dialogs"));
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0]["kind"], "open");
+}
+
+TEST(DevServer, TestEndpointsNeedTheFlag) {
+  DevServerProcess server({});
+  EXPECT_EQ(server.get("/api/test/dialogs")->status, 404);
+  EXPECT_EQ(server.get("/api/test/opened-urls")->status, 404);
+  EXPECT_EQ(server.client()
+                .Post("/api/test/dialog-answers", {{"X-Oakscribe-Token", server.token()}}, "[]",
+                      "application/json")
+                ->status,
+            404);
+}
+
+// Connections whose requests never finish arriving stand in for calls that
+// wait for minutes.
+class StalledConnections {
+ public:
+  StalledConnections(int port, int count) {
+    for (int i = 0; i < count; ++i) {
+      int fd = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in addr{};
+      addr.sin_family = AF_INET;
+      addr.sin_port = htons(static_cast<uint16_t>(port));
+      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        throw std::runtime_error("connect failed");
+      }
+      std::string start = "POST /api/call/TipProducts HTTP/1.1\r\n";
+      send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+      sockets_.push_back(fd);
+    }
+    trickle_ = std::thread([this] {
+      while (!stop_) {
+        for (int fd : sockets_) send(fd, "X-Wait: 1\r\n", 11, MSG_NOSIGNAL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+    });
+  }
+  ~StalledConnections() {
+    stop_ = true;
+    trickle_.join();
+    for (int fd : sockets_) close(fd);
+  }
+
+ private:
+  std::vector<int> sockets_;
+  std::atomic<bool> stop_{false};
+  std::thread trickle_;
+};
+
+TEST(DevServer, ASlowCallDoesNotHoldUpOthers) {
+  DevServerProcess server({});
+  // More than a pool sized by the processor count would have.
+  StalledConnections stalled(server.port(),
+                             static_cast<int>(std::thread::hardware_concurrency()) + 8);
+  httplib::Client c = server.client();
+  c.set_read_timeout(std::chrono::seconds(4));
+  auto res = c.Post("/api/call/TipProducts", {{"X-Oakscribe-Token", server.token()}}, "[]",
+                    "application/json");
+  ASSERT_TRUE(res) << "no answer while other calls wait";
+  EXPECT_EQ(res->status, 200);
+}
+
+}  // namespace
+}  // namespace oak
