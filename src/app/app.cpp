@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/secret_service.h"
+#include "store/folder_grants.h"
 
 namespace oak {
 
@@ -34,7 +35,8 @@ bool isWebAddress(const std::string& url) {
 
 App::App(AppConfig config)
     : config_(std::move(config)),
-      secrets_(config_.secretStore ? config_.secretStore : makeSystemSecretBackend()) {}
+      secrets_(config_.secretStore ? config_.secretStore : makeSystemSecretBackend()),
+      bookmarks_(config_.bookmarks ? config_.bookmarks : makeSystemBookmarks()) {}
 
 void App::startup(Shell* shell) { ctx_.store(shell); }
 

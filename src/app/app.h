@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,9 @@ class App {
   std::shared_ptr<SecretBackend> secrets_;
   std::atomic<Shell*> ctx_{nullptr};
   std::mutex trashMu_;
+  std::shared_ptr<BookmarkPlatform> bookmarks_;
+  std::mutex bookmarksMu_;
+  std::set<std::string> openedFolders_;  // granted or restored in this run
 };
 
 }  // namespace oak

@@ -8,6 +8,7 @@
 namespace oak {
 
 class SecretBackend;
+class BookmarkPlatform;
 
 struct AppConfig {
   std::string supportURL = OAKSCRIBE_SUPPORT_URL;
@@ -21,6 +22,8 @@ struct AppConfig {
   std::chrono::seconds deviceLoginLimit{15 * 60};
   // Where the GitHub credential lives; the system's secret store when empty.
   std::shared_ptr<SecretBackend> secretStore;
+  // Folder grants; the system's facility (none on Linux) when empty.
+  std::shared_ptr<BookmarkPlatform> bookmarks;
 };
 
 }  // namespace oak

@@ -60,7 +60,4 @@ Result<GitHubAccount> App::GitHubStatus() { return notYet("GitHubStatus"); }
 Result<std::vector<GitHubRepo>> App::GitHubListRepos() { return notYet("GitHubListRepos"); }
 Result<GitState> App::GitCreateRepo(const std::string&) { return notYet("GitCreateRepo"); }
 
-void App::rememberFolder(const std::string&) {}
-void App::unlockFolder(const std::string&) {}
-
 }  // namespace oak

@@ -120,6 +120,12 @@ Status makeFolders(const fs::path& path) {
   return {};
 }
 
+fs::path cleanPath(const fs::path& path) {
+  fs::path clean = path.lexically_normal();
+  if (clean.filename().empty() && clean.has_relative_path()) clean = clean.parent_path();
+  return clean;
+}
+
 std::string nowStamp() {
   std::time_t now = std::time(nullptr);
   std::tm utc{};

@@ -22,6 +22,10 @@ Status writeJSON(const fs::path& path, const Json& value);
 Result<std::string> readFile(const fs::path& path);
 Status makeFolders(const fs::path& path);  // with parents, mode 0755
 
+// Redundant separators, "." and ".." elements removed, no trailing
+// separator; purely lexical.
+fs::path cleanPath(const fs::path& path);
+
 // UTC, RFC 3339 at whole seconds, ending in "Z".
 std::string nowStamp();
 

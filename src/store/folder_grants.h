@@ -1,0 +1,41 @@
+#pragma once
+// Folder access grants: bookmark data for every folder the writer chose,
+// kept in bookmarks.json under the user's configuration folder, so that a
+// confined program can open those folders again in a later run.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "store/files.h"
+
+namespace oak {
+
+// The system's bookmark facility for one folder at a time. Where the system
+// has none, nothing is ever created or resolved.
+class BookmarkPlatform {
+ public:
+  struct Opened {
+    std::string path;  // the folder the data resolved to, access started
+    bool stale = false;
+  };
+  virtual ~BookmarkPlatform() = default;
+  virtual std::optional<std::string> createBookmark(const std::string& folder) = 0;
+  virtual std::optional<Opened> openBookmark(const std::string& data) = 0;
+};
+
+std::shared_ptr<BookmarkPlatform> makeSystemBookmarks();
+
+// Folder path -> bookmark data (raw bytes).
+using FolderGrants = std::map<std::string, std::string>;
+
+// <configuration folder>/com.oakscribe/bookmarks.json; the configuration
+// folder is $XDG_CONFIG_HOME, else $HOME/.config.
+Result<fs::path> bookmarksPath();
+// Empty when the file is missing or unreadable; entries that do not decode
+// are left out.
+FolderGrants loadBookmarks();
+// Errors are ignored: a lost grant only means asking for the folder again.
+void saveBookmarks(const FolderGrants& grants);
+
+}  // namespace oak
