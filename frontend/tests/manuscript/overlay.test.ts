@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { LineKeys, overlayLines, type OverlayLine } from "../../src/sections/manuscript/editor/overlay";
+import {
+  commonPrefix,
+  commonSuffix,
+  OverlayModel,
+  overlayLines,
+  type OverlayLine,
+  type OverlayOptions,
+  resplitSentences,
+} from "../../src/sections/manuscript/editor/overlay";
+import { splitSentences } from "../../src/sections/manuscript/editor/sentences";
 
 // Lines written as text: a segment as its text in brackets with a mark for its
 // class (+ active, - dim, nothing for a plain "seg"), the caret marker as | (or
@@ -89,23 +98,96 @@ describe("overlayLines", () => {
 
 });
 
-describe("LineKeys", () => {
+describe("OverlayModel keys", () => {
+  const plain = { dimming: false, typewriter: false };
   it.each([
-    { name: "typing in a line keeps every key", before: ["a\n", "b\n", "c"], after: ["a\n", "bx\n", "c"], kept: [0, 1, 2] },
-    { name: "a new line takes a new key", before: ["a\n", "b\n", "c"], after: ["a\n", "b\n", "\n", "c"], kept: [0, 1, null, 2] },
-    { name: "a split line keeps its key for its first part", before: ["a\n", "bc\n", "d"], after: ["a\n", "b\n", "c\n", "d"], kept: [0, 1, null, 2] },
-    { name: "a joined line keeps the first key", before: ["a\n", "b\n", "c\n", "d"], after: ["a\n", "bc\n", "d"], kept: [0, 1, 3] },
-    { name: "equal lines keep their own keys", before: ["\n", "\n", "x"], after: ["\n", "\n", "\n", "x"], kept: [0, 1, null, 2] },
-    { name: "a line inserted at the top", before: ["a\n", "b"], after: ["new\n", "a\n", "b"], kept: [null, 0, 1] },
+    { name: "typing in a line keeps every key", before: "a\nb\nc", after: "a\nbx\nc", kept: [0, 1, 2] },
+    { name: "a new line: one new key", before: "a\nb\nc", after: "a\nb\n\nc", kept: [0, 1, 2, null] },
+    { name: "a split line keeps its key for its first part", before: "a\nbc\nd", after: "a\nb\nc\nd", kept: [0, 1, null, 2] },
+    { name: "a joined line keeps the first key", before: "a\nb\nc\nd", after: "a\nbc\nd", kept: [0, 1, 3] },
+    { name: "a line inserted at the top", before: "a\nb", after: "new\na\nb", kept: [0, null, 1] },
+    { name: "a caret move keeps every key", before: "a\nb", after: "a\nb", kept: [0, 1] },
   ])("$name", ({ before, after, kept }) => {
-    const keys = new LineKeys();
-    const first = keys.keysFor(before);
-    const second = keys.keysFor(after);
+    const model = new OverlayModel();
+    const first = model.update(before, 0, plain).keys;
+    const second = model.update(after, 0, plain).keys;
     expect(new Set(second).size).toBe(second.length);
     second.forEach((key, i) => {
       const old = kept[i];
       if (old === null || old === undefined) expect(first).not.toContain(key);
       else expect(key).toBe(first[old]);
     });
+  });
+});
+
+// A small deterministic generator of edits in text rich in the characters the
+// segment rules care about.
+function random(seed: number): () => number {
+  let state = seed;
+  return () => {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    return state / 2147483648;
+  };
+}
+const ALPHABET = ["a", "b", " ", " ", ".", "!", "?", "\n", "\n", "\t", '"', "\u201D", ")", "\u00A0", "x"];
+
+function edit(text: string, next: () => number): string {
+  const at = Math.floor(next() * (text.length + 1));
+  const cut = next() < 0.4 ? Math.floor(next() * 4) : 0;
+  let insert = "";
+  const length = next() < 0.3 ? 0 : 1 + Math.floor(next() * (next() < 0.1 ? 12 : 2));
+  for (let i = 0; i < length; i++) insert += ALPHABET[Math.floor(next() * ALPHABET.length)];
+  return text.slice(0, at) + insert + text.slice(at + cut);
+}
+
+describe("incremental drawing matches drawing afresh", () => {
+  it.each<OverlayOptions>([
+    { dimming: true, typewriter: true },
+    { dimming: true, typewriter: false },
+    { dimming: false, typewriter: true },
+    { dimming: false, typewriter: false },
+  ])("dimming $dimming, typewriter $typewriter", (options) => {
+    const next = random(options.dimming ? (options.typewriter ? 1 : 2) : options.typewriter ? 3 : 4);
+    const model = new OverlayModel();
+    let text = "";
+    let previousText = "";
+    let previousKeys: number[] = [];
+    for (let step = 0; step < 3000; step++) {
+      if (step % 500 === 0) text = "";
+      if (next() < 0.8) text = edit(text, next);
+      const caret = Math.floor(next() * (text.length + 2));
+      const { lines, keys } = model.update(text, caret, options);
+      expect(lines, `step ${step}: ${JSON.stringify(text)} at ${caret}`).toEqual(overlayLines(text, caret, options));
+      expect(new Set(keys).size).toBe(keys.length);
+      if (step > 0 && previousText === text) expect(keys).toEqual(previousKeys);
+      previousText = text;
+      previousKeys = keys;
+    }
+  });
+
+  it("resplitting gives the segments of splitting afresh", () => {
+    const next = random(7);
+    let text = "";
+    let segments = splitSentences(text);
+    for (let step = 0; step < 5000; step++) {
+      if (step % 400 === 0) text = "";
+      const after = edit(text, next);
+      const prefix = commonPrefix(text, after);
+      const suffix = commonSuffix(text, after, Math.min(text.length, after.length) - prefix);
+      const resplit = resplitSentences(text, segments, after, prefix, suffix);
+      expect(resplit.segments, JSON.stringify([text, after])).toEqual(splitSentences(after));
+      text = after;
+      segments = resplit.segments;
+    }
+  });
+
+  it.each([
+    { a: "", b: "", prefix: 0, suffix: 0 },
+    { a: "abc", b: "abXc", prefix: 2, suffix: 1 },
+    { a: "aaa", b: "aaaa", prefix: 3, suffix: 0 },
+    { a: "x".repeat(1000) + "1" + "y".repeat(700), b: "x".repeat(1000) + "22" + "y".repeat(700), prefix: 1000, suffix: 700 },
+  ])("common ends of $a.length and $b.length characters", ({ a, b, prefix, suffix }) => {
+    expect(commonPrefix(a, b)).toBe(prefix);
+    expect(commonSuffix(a, b, Math.min(a.length, b.length) - prefix)).toBe(suffix);
   });
 });

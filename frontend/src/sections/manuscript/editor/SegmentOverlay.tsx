@@ -2,9 +2,8 @@
 // letters are transparent, so what the writer sees is this layer, cut into
 // sentence segments that can fade, with a marker where the caret is.
 
-import { forwardRef, memo, useMemo, useRef } from "react";
-import { LineKeys, overlayLines, type Piece, samePieces } from "./overlay";
-import { splitSentences } from "./sentences";
+import { forwardRef, memo, useRef } from "react";
+import { OverlayModel, type Piece, samePieces } from "./overlay";
 
 interface SegmentOverlayProps {
   body: string;
@@ -35,19 +34,16 @@ const Line = memo(
       </div>
     );
   },
-  (before, after) => samePieces(before.pieces, after.pieces),
+  (before, after) => before.pieces === after.pieces || samePieces(before.pieces, after.pieces),
 );
 
 export const SegmentOverlay = forwardRef<HTMLDivElement, SegmentOverlayProps>(function SegmentOverlay(
   { body, caret, dimming, typewriter },
   ref,
 ) {
-  const cut = dimming || typewriter;
-  const segments = useMemo(() => (cut ? splitSentences(body) : []), [body, cut]);
-  const lines = overlayLines(body, caret, { dimming, typewriter }, segments);
-  const lineKeys = useRef<LineKeys | null>(null);
-  lineKeys.current ??= new LineKeys();
-  const keys = lineKeys.current.keysFor(lines.map((line) => line.text));
+  const model = useRef<OverlayModel | null>(null);
+  model.current ??= new OverlayModel();
+  const { lines, keys } = model.current.update(body, caret, { dimming, typewriter });
   return (
     <div className="segment-overlay" ref={ref} aria-hidden="true">
       {lines.map((line, i) => (

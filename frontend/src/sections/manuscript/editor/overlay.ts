@@ -4,7 +4,7 @@
 // so that a keystroke lays out one line again, not the whole chapter; a block
 // that ends in a kept line feed wraps exactly as the field's text does.
 
-import { activeSegment, caretOnEmptyLine, type Segment, splitSentences } from "./sentences";
+import { activeSegment, caretOnEmptyLine, type Segment, segmentEnd, splitSentences } from "./sentences";
 
 export const WORD_JOINER = "\u2060";
 export const ZERO_WIDTH_SPACE = "\u200B";
@@ -27,6 +27,81 @@ function segmentClass(index: number, active: number, dimming: boolean): string {
   return index === active ? "seg active" : "seg dim";
 }
 
+// What the lines are drawn with besides the text: the aids, the active
+// segment and where the caret marker stands (-1 for none).
+interface View {
+  cut: boolean;
+  dimming: boolean;
+  active: number;
+  markerAt: number;
+  marker: Piece;
+}
+
+function viewOf(body: string, caret: number, { dimming, typewriter }: OverlayOptions, segments: readonly Segment[]): View {
+  const cut = dimming || typewriter;
+  const active = cut ? activeSegment(segments, caret) : -1;
+  const range = segments[active];
+  const markerAt = typewriter && range ? Math.min(Math.max(caret, range.start), range.end) : -1;
+  const marker: Piece = { marker: markerAt >= 0 && caretOnEmptyLine(body, markerAt) ? WORD_JOINER : "" };
+  return { cut, dimming, active, markerAt, marker };
+}
+
+function buildLine(
+  body: string,
+  segments: readonly Segment[],
+  view: View,
+  lineStart: number,
+  lineEnd: number,
+  last: boolean,
+): OverlayLine {
+  const pieces: Piece[] = [];
+  const add = (from: number, to: number, className: string) => {
+    if (to > from) pieces.push({ text: body.slice(from, to), className });
+  };
+  if (!view.cut) {
+    add(lineStart, lineEnd, "");
+  } else {
+    const { active, markerAt, marker, dimming } = view;
+    for (let i = activeSegment(segments, lineStart); i < segments.length; i++) {
+      const range = segments[i];
+      if (!range || range.start > lineEnd || (range.start === lineEnd && !last)) break;
+      const from = Math.max(range.start, lineStart);
+      const to = Math.min(range.end, lineEnd);
+      const className = segmentClass(i, active, dimming);
+      // The marker belongs to the line it stands on: a position just after a
+      // line feed is the start of the next line.
+      if (i === active && markerAt >= from && (markerAt < to || (last && markerAt === to))) {
+        add(from, markerAt, className);
+        pieces.push(marker);
+        add(markerAt, to, className);
+      } else {
+        add(from, to, className);
+      }
+    }
+  }
+  if (last) pieces.push({ text: ZERO_WIDTH_SPACE, className: "seg" });
+  return { text: body.slice(lineStart, lineEnd), pieces };
+}
+
+/** Where each line starts: after every line feed, and at 0. */
+function lineStartsOf(body: string): number[] {
+  const starts = [0];
+  for (let at = body.indexOf("\n"); at >= 0; at = body.indexOf("\n", at + 1)) starts.push(at + 1);
+  return starts;
+}
+
+/** The index of the line holding position `p`. */
+function lineOf(starts: readonly number[], p: number): number {
+  let low = 0;
+  let high = starts.length - 1;
+  while (low < high) {
+    const mid = (low + high + 1) >> 1;
+    if ((starts[mid] ?? 0) <= p) low = mid;
+    else high = mid - 1;
+  }
+  return low;
+}
+
 /**
  * The overlay's lines. With neither aid the text is one run per line; the
  * last line always ends with a zero-width space segment, so that a final
@@ -35,52 +110,163 @@ function segmentClass(index: number, active: number, dimming: boolean): string {
 export function overlayLines(
   body: string,
   caret: number,
-  { dimming, typewriter }: OverlayOptions,
-  segments: readonly Segment[] = dimming || typewriter ? splitSentences(body) : [],
+  options: OverlayOptions,
+  segments: readonly Segment[] = options.dimming || options.typewriter ? splitSentences(body) : [],
 ): OverlayLine[] {
-  const cut = dimming || typewriter;
-  const active = cut ? activeSegment(segments, caret) : -1;
-  const activeRange = segments[active];
-  const markerAt = typewriter && activeRange ? Math.min(Math.max(caret, activeRange.start), activeRange.end) : -1;
-  const marker: Piece = { marker: markerAt >= 0 && caretOnEmptyLine(body, markerAt) ? WORD_JOINER : "" };
+  const view = viewOf(body, caret, options, segments);
+  const starts = lineStartsOf(body);
+  return starts.map((start, i) =>
+    buildLine(body, segments, view, start, starts[i + 1] ?? body.length, i === starts.length - 1),
+  );
+}
 
-  const lines: OverlayLine[] = [];
-  let segment = 0;
-  let lineStart = 0;
-  for (;;) {
-    const feed = body.indexOf("\n", lineStart);
-    const last = feed < 0;
-    const lineEnd = last ? body.length : feed + 1;
-    const pieces: Piece[] = [];
-    const add = (from: number, to: number, className: string) => {
-      if (to > from) pieces.push({ text: body.slice(from, to), className });
-    };
-    if (!cut) {
-      add(lineStart, lineEnd, "");
-    } else {
-      while ((segments[segment]?.end ?? Infinity) <= lineStart && segment < segments.length - 1) segment++;
-      for (let i = segment; i < segments.length; i++) {
-        const range = segments[i];
-        if (!range || range.start >= lineEnd) break;
-        const from = Math.max(range.start, lineStart);
-        const to = Math.min(range.end, lineEnd);
-        const className = segmentClass(i, active, dimming);
-        // The marker belongs to the line it stands on: a position just after a
-        // line feed is the start of the next line.
-        if (i === active && markerAt >= from && (markerAt < to || (last && markerAt === to))) {
-          add(from, markerAt, className);
-          pieces.push(marker);
-          add(markerAt, to, className);
-        } else {
-          add(from, to, className);
-        }
+const CHUNK = 256;
+
+/** The length of the longest common beginning of a and b. */
+export function commonPrefix(a: string, b: string): number {
+  const most = Math.min(a.length, b.length);
+  let n = 0;
+  // Whole chunks are compared natively; the differing one character by character.
+  while (n + CHUNK <= most && a.slice(n, n + CHUNK) === b.slice(n, n + CHUNK)) n += CHUNK;
+  while (n < most && a.charCodeAt(n) === b.charCodeAt(n)) n++;
+  return n;
+}
+
+/** The length of the longest common ending of a and b, at most `most`. */
+export function commonSuffix(a: string, b: string, most: number): number {
+  let n = 0;
+  while (n + CHUNK <= most && a.slice(a.length - n - CHUNK, a.length - n) === b.slice(b.length - n - CHUNK, b.length - n)) {
+    n += CHUNK;
+  }
+  while (n < most && a.charCodeAt(a.length - 1 - n) === b.charCodeAt(b.length - 1 - n)) n++;
+  return n;
+}
+
+/**
+ * The sentence segments of `after`, given those of `before` and how much of
+ * both is the same at the start (`prefix`) and at the end (`suffix`): the
+ * segments before the change are kept, the text is scanned again from there
+ * until a segment ends where one ended before the change, and the rest are
+ * the old ones moved. `from` and `to` bound what was scanned again.
+ */
+export function resplitSentences(
+  before: string,
+  segments: readonly Segment[],
+  after: string,
+  prefix: number,
+  suffix: number,
+): { segments: Segment[]; from: number; to: number } {
+  // A segment's end was decided by looking at the character just after it,
+  // so only segments ending before the change are surely the same.
+  let keep = 0;
+  let high = segments.length;
+  while (keep < high) {
+    const mid = (keep + high) >> 1;
+    if ((segments[mid]?.end ?? 0) < prefix) keep = mid + 1;
+    else high = mid;
+  }
+  const out = segments.slice(0, keep);
+  const from = out[keep - 1]?.end ?? 0;
+  const delta = after.length - before.length;
+  const changedEnd = after.length - suffix;
+  let old = keep;
+  for (let start = from; start < after.length; ) {
+    const end = segmentEnd(after, start);
+    out.push({ start, end });
+    start = end;
+    const oldStart = end - delta;
+    if (end < changedEnd || oldStart >= before.length) continue;
+    while (old < segments.length && (segments[old]?.start ?? 0) < oldStart) old++;
+    if (old < segments.length && segments[old]?.start === oldStart) {
+      for (let i = old; i < segments.length; i++) {
+        const moved = segments[i];
+        if (moved) out.push({ start: moved.start + delta, end: moved.end + delta });
       }
-      if (last && pieces.length === 0 && markerAt === body.length) pieces.push(marker);
+      return { segments: out, from, to: end };
     }
-    if (last) pieces.push({ text: ZERO_WIDTH_SPACE, className: "seg" });
-    lines.push({ text: body.slice(lineStart, lineEnd), pieces });
-    if (last) return lines;
-    lineStart = lineEnd;
+  }
+  if (out.length === 0) out.push({ start: 0, end: 0 });
+  return { segments: out, from, to: after.length };
+}
+
+interface Drawn {
+  body: string;
+  options: OverlayOptions;
+  segments: Segment[];
+  starts: number[];
+  view: View;
+  lines: OverlayLine[];
+  keys: number[];
+}
+
+/**
+ * The overlay's lines kept from one keystroke to the next: only the lines
+ * whose text, segments, fading or marker changed are built again; the others
+ * are the same objects as before, and each line has a key that stays with it
+ * (a changed line takes the key of the line it replaces, so that it is
+ * redrawn in place).
+ */
+export class OverlayModel {
+  private drawn: Drawn | null = null;
+  private nextKey = 0;
+
+  update(body: string, caret: number, options: OverlayOptions): { lines: OverlayLine[]; keys: number[] } {
+    const was = this.drawn;
+    const cut = options.dimming || options.typewriter;
+    if (!was || was.options.dimming !== options.dimming || was.options.typewriter !== options.typewriter) {
+      const segments = cut ? splitSentences(body) : [];
+      const lines = overlayLines(body, caret, options, segments);
+      const keys = lines.map(() => this.nextKey++);
+      this.drawn = { body, options, segments, starts: lineStartsOf(body), view: viewOf(body, caret, options, segments), lines, keys };
+      return { lines, keys };
+    }
+
+    const before = was.body;
+    const prefix = commonPrefix(before, body);
+    const suffix = commonSuffix(before, body, Math.min(before.length, body.length) - prefix);
+    const delta = body.length - before.length;
+    const same = prefix === before.length && prefix === body.length;
+    const resplit = same
+      ? { segments: was.segments, from: body.length, to: body.length }
+      : cut
+        ? resplitSentences(before, was.segments, body, prefix, suffix)
+        : { segments: [], from: prefix, to: body.length - suffix };
+    const { segments } = resplit;
+    const starts = same ? was.starts : lineStartsOf(body);
+    const view = viewOf(body, caret, options, segments);
+
+    // Where the drawing may differ, as ranges of positions in the new text:
+    // what was scanned again, and the old and new active segment (whose ends
+    // the marker never leaves).
+    const moved = (p: number) => (p <= prefix ? p : p >= before.length - suffix ? p + delta : prefix);
+    const dirty: [number, number][] = [[resplit.from, resplit.to]];
+    const oldActive = was.segments[was.view.active];
+    if (oldActive) dirty.push([moved(oldActive.start), moved(oldActive.end)]);
+    const newActive = segments[view.active];
+    if (newActive) dirty.push([newActive.start, newActive.end]);
+
+    // Lines before the first changed one and after the last are the same text.
+    const firstChanged = same ? starts.length : lineOf(starts, prefix);
+    const lastChanged = same ? -1 : lineOf(starts, body.length - suffix);
+    const lastChangedBefore = same ? -1 : lineOf(was.starts, before.length - suffix);
+    const shift = was.starts.length - starts.length;
+
+    const lines: OverlayLine[] = [];
+    const keys: number[] = [];
+    for (let i = 0; i < starts.length; i++) {
+      const lineStart = starts[i] ?? 0;
+      const next = starts[i + 1];
+      const lineEnd = next ?? body.length;
+      const oldIndex = i < firstChanged ? i : i > lastChanged ? i + shift : -1;
+      const touched = dirty.some(([a, b]) => a < (next ?? body.length + 1) && b >= lineStart);
+      const kept = oldIndex >= 0 && !touched ? was.lines[oldIndex] : undefined;
+      lines.push(kept ?? buildLine(body, segments, view, lineStart, lineEnd, next === undefined));
+      // A changed line takes the key of the old line at its place, if that changed too.
+      const key = oldIndex >= 0 ? was.keys[oldIndex] : i <= lastChangedBefore ? was.keys[i] : undefined;
+      keys.push(key ?? this.nextKey++);
+    }
+    this.drawn = { body, options, segments, starts, view, lines, keys };
+    return { lines, keys };
   }
 }
 
@@ -95,38 +281,3 @@ export function samePieces(a: readonly Piece[], b: readonly Piece[]): boolean {
   });
 }
 
-/**
- * Keys for the overlay's lines that stay with a line while the lines before
- * or after it change, so that typing redraws only the lines it touched.
- * Lines equal to the last call's at the start or the end keep their keys;
- * the changed lines between take the keys of the lines they replace, so that
- * they are redrawn in place, and new ones when there are more of them.
- */
-export class LineKeys {
-  private texts: readonly string[] = [];
-  private keys: number[] = [];
-  private next = 0;
-
-  keysFor(texts: readonly string[]): number[] {
-    const before = this.texts;
-    let head = 0;
-    while (head < texts.length && head < before.length && texts[head] === before[head]) head++;
-    let tail = 0;
-    while (
-      tail < texts.length - head &&
-      tail < before.length - head &&
-      texts[texts.length - 1 - tail] === before[before.length - 1 - tail]
-    ) {
-      tail++;
-    }
-    const keys = this.keys.slice(0, head);
-    const replaced = before.length - tail - head;
-    for (let i = 0; i < texts.length - tail - head; i++) {
-      keys.push(i < replaced ? (this.keys[head + i] ?? this.next++) : this.next++);
-    }
-    keys.push(...this.keys.slice(this.keys.length - tail));
-    this.texts = texts;
-    this.keys = keys;
-    return keys;
-  }
-}
