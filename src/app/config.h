@@ -20,6 +20,9 @@ struct AppConfig {
   std::chrono::seconds transferLimit{300};
   std::chrono::seconds apiRequestLimit{20};
   std::chrono::seconds deviceLoginLimit{15 * 60};
+  // One second of the sign-in poll's waits (GitHub's interval, the 5-second
+  // default and step).
+  std::chrono::milliseconds devicePollSecond{1000};
   // Where the GitHub credential lives; the system's secret store when empty.
   std::shared_ptr<SecretBackend> secretStore;
   // Folder grants; the system's facility (none on Linux) when empty.

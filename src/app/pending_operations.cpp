@@ -54,10 +54,5 @@ Result<GitState> App::GitSetRemote(const std::string&, const std::string&) { ret
 Result<GitState> App::GitPush(const std::string&) { return notYet("GitPush"); }
 Result<GitState> App::GitPull(const std::string&) { return notYet("GitPull"); }
 Result<std::optional<Project>> App::GitClone(const std::string&) { return notYet("GitClone"); }
-Result<GitHubLogin> App::GitHubStartLogin() { return notYet("GitHubStartLogin"); }
-Result<GitHubAccount> App::GitHubFinishLogin(const std::string&, std::int64_t) { return notYet("GitHubFinishLogin"); }
-Result<GitHubAccount> App::GitHubStatus() { return notYet("GitHubStatus"); }
-Result<std::vector<GitHubRepo>> App::GitHubListRepos() { return notYet("GitHubListRepos"); }
-Result<GitState> App::GitCreateRepo(const std::string&) { return notYet("GitCreateRepo"); }
 
 }  // namespace oak
