@@ -39,12 +39,16 @@ std::string githubClientID(const AppConfig& config) {
 // The whole part of a JSON number, 0 for anything else.
 std::int64_t wholeNumber(const Json& object, const char* key) {
   auto it = object.find(key);
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   if (it == object.end() || !it->is_number()) return 0;
-  if (it->is_number_integer() && !it->is_number_unsigned()) return it->get<std::int64_t>();
+  if (it->is_number_unsigned()) {
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(), kMax));
+  }
+  if (it->is_number_integer()) return it->get<std::int64_t>();
+  // Beyond the integer range the value saturates instead of overflowing.
   double value = std::trunc(it->get<double>());
-  constexpr double kMax = static_cast<double>(std::numeric_limits<std::int64_t>::max());
-  if (value >= kMax) return std::numeric_limits<std::int64_t>::max();
-  if (value <= -kMax) return std::numeric_limits<std::int64_t>::min();
+  if (value >= static_cast<double>(kMax)) return kMax;
+  if (value <= -static_cast<double>(kMax)) return -kMax - 1;
   return static_cast<std::int64_t>(value);
 }
 

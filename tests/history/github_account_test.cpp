@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "history/credential_store.h"
 #include "support/fake_github.h"
+#include "support/loopback_faults.h"
 #include "support/temp_dir.h"
 
 namespace oak {

@@ -1,10 +1,6 @@
 #include "support/fake_github.h"
 
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -25,23 +21,6 @@ std::string lower(std::string text) {
 std::string routeOf(const RecordedRequest& request) {
   return request.method + " " + request.target.substr(0, request.target.find('?'));
 }
-
-// A socket bound to a free loopback port; listening when asked.
-int boundSocket(int& port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("cannot bind a loopback socket");
-  }
-  port = ntohs(address.sin_port);
-  return fd;
-}
-
-std::string loopbackURL(int port) { return "http://127.0.0.1:" + std::to_string(port); }
 
 }  // namespace
 
@@ -91,7 +70,7 @@ FakeGitHub::~FakeGitHub() {
   state_->thread.join();
 }
 
-std::string FakeGitHub::url() const { return loopbackURL(state_->port); }
+std::string FakeGitHub::url() const { return "http://127.0.0.1:" + std::to_string(state_->port); }
 
 void FakeGitHub::script(const std::string& route, std::vector<FakeReply> replies) {
   std::lock_guard lock(state_->mutex);
@@ -109,21 +88,6 @@ std::vector<RecordedRequest> FakeGitHub::requests(const std::string& route) cons
     if (routeOf(request) == route) matching.push_back(std::move(request));
   }
   return matching;
-}
-
-// The kernel completes connections into the backlog; nobody ever reads them.
-SilentServer::SilentServer() : socket_(boundSocket(port_)) {
-  if (::listen(socket_, 16) != 0) throw std::runtime_error("cannot listen on loopback");
-}
-
-SilentServer::~SilentServer() { ::close(socket_); }
-
-std::string SilentServer::url() const { return loopbackURL(port_); }
-
-std::string closedPortURL() {
-  int port = 0;
-  ::close(boundSocket(port));
-  return loopbackURL(port);
 }
 
 }  // namespace oak::test

@@ -44,21 +44,4 @@ class FakeGitHub {
   std::unique_ptr<State> state_;
 };
 
-// Accepts connections and never answers.
-class SilentServer {
- public:
-  SilentServer();
-  ~SilentServer();
-  SilentServer(const SilentServer&) = delete;
-  SilentServer& operator=(const SilentServer&) = delete;
-  std::string url() const;
-
- private:
-  int socket_ = -1;
-  int port_ = 0;
-};
-
-// A loopback address where nothing listens.
-std::string closedPortURL();
-
 }  // namespace oak::test
