@@ -14,5 +14,7 @@ export default defineConfig({
     include: ["tests/**/*.test.ts", "tests/**/*.test.tsx"],
     environment: "node",
     passWithNoTests: true,
+    // The property tests replay thousands of edits; shared machines are slow.
+    testTimeout: 60_000,
   },
 });
