@@ -6,3 +6,10 @@ add_test(NAME secret_store_keyring
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/history/keyring_session.sh $<TARGET_FILE:backend_tests>)
 set_tests_properties(secret_store_keyring PROPERTIES
   TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+
+# The real desktop program under Xvfb.
+if(TARGET oakscribe)
+  add_test(NAME desktop_smoke
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop/smoke.sh $<TARGET_FILE:oakscribe> ${CMAKE_BINARY_DIR})
+  set_tests_properties(desktop_smoke PROPERTIES TIMEOUT 400)
+endif()

@@ -1,0 +1,25 @@
+// The desktop program: one App, one window showing the embedded interface.
+#include <cstdio>
+#include <memory>
+
+#include "app/app.h"
+#include "platform/gtk/desktop.h"
+
+int main() {
+  auto app = std::make_shared<oak::App>();
+  const oak::gtk::WindowOptions window{
+      .title = "Oakscribe",
+      .width = 1180,
+      .height = 780,
+      .minWidth = 900,
+      .minHeight = 600,
+      .red = 17 / 255.0,
+      .green = 17 / 255.0,
+      .blue = 19 / 255.0,
+      .alpha = 1,
+  };
+  if (oak::Status shell = oak::gtk::runDesktop(app, window); !shell) {
+    std::fprintf(stderr, "Error: %s\n", shell.error().message.c_str());
+  }
+  return 0;
+}

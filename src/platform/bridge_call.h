@@ -1,0 +1,27 @@
+#pragma once
+// The desktop bridge's message format: the page posts {"id", "op", "args"}
+// and gets the outcome back through window.__oakscribe.settle(id, ok, payload).
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/operation_table.h"
+#include "app/records.h"
+
+namespace oak {
+
+struct BridgeCall {
+  Json id;                    // the page's number for the call
+  std::string op;             // an operation name, or a shell facility
+  Json args = Json::array();  // positional arguments, checked by the callee
+  std::string problem;        // set when the message names no usable operation
+};
+
+// Nothing when the message has no numeric id: such a call cannot be answered.
+std::optional<BridgeCall> parseBridgeCall(std::string_view text);
+
+// The script that settles call `id` on the page.
+std::string settleScript(const Json& id, bool ok, const Json& payload);
+std::string settleScript(const Json& id, const CallOutcome& outcome);
+
+}  // namespace oak

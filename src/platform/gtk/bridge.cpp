@@ -1,0 +1,115 @@
+#include "platform/gtk/bridge.h"
+
+#include <cstdio>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "platform/bridge_call.h"
+
+namespace oak::gtk {
+
+namespace {
+
+// The web view as seen from call threads: it may be gone when a call ends.
+class WeakView {
+ public:
+  explicit WeakView(WebKitWebView* view) { g_weak_ref_init(&ref_, view); }
+  ~WeakView() { g_weak_ref_clear(&ref_); }
+  WeakView(const WeakView&) = delete;
+  WeakView& operator=(const WeakView&) = delete;
+  WebKitWebView* get() { return static_cast<WebKitWebView*>(g_weak_ref_get(&ref_)); }
+
+ private:
+  GWeakRef ref_;
+};
+
+struct Settlement {
+  std::shared_ptr<WeakView> view;
+  std::string script;
+};
+
+// Evaluates the settle script on the main loop, where the view lives.
+void settleLater(std::shared_ptr<WeakView> view, std::string script) {
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* settlement = static_cast<Settlement*>(data);
+        if (WebKitWebView* view = settlement->view->get()) {
+          webkit_web_view_evaluate_javascript(view, settlement->script.c_str(), -1, nullptr,
+                                              nullptr, nullptr, nullptr, nullptr);
+          g_object_unref(view);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new Settlement{std::move(view), std::move(script)},
+      [](gpointer data) { delete static_cast<Settlement*>(data); });
+}
+
+// The one shell facility that is not an App operation.
+Json setClipboard(const Json& args) {
+  if (!args.is_array() || args.size() != 1 || !args[0].is_string()) return nullptr;
+  std::string text = args[0].get<std::string>();
+  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(),
+                         static_cast<gint>(text.size()));
+  return true;
+}
+
+}  // namespace
+
+Bridge::Bridge(WebKitWebView* view, std::shared_ptr<const OperationTable> operations)
+    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), operations_(std::move(operations)) {
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
+  webkit_user_content_manager_register_script_message_handler(content, kHandlerName);
+  handler_ =
+      g_signal_connect(content, "script-message-received::oakscribe", G_CALLBACK(onMessage), this);
+}
+
+Bridge::~Bridge() {
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
+  g_signal_handler_disconnect(content, handler_);
+  webkit_user_content_manager_unregister_script_message_handler(content, kHandlerName);
+  g_object_unref(view_);
+}
+
+void Bridge::onMessage(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self) {
+  JSCValue* value = webkit_javascript_result_get_js_value(message);
+  if (!jsc_value_is_string(value)) {
+    std::fprintf(stderr, "bridge: ignored a message that is not a text\n");
+    return;
+  }
+  gchar* text = jsc_value_to_string(value);
+  static_cast<Bridge*>(self)->receive(text);
+  g_free(text);
+}
+
+void Bridge::receive(const std::string& text) {
+  std::optional<BridgeCall> call = parseBridgeCall(text);
+  if (!call) {
+    std::fprintf(stderr, "bridge: ignored a message without a call id\n");
+    return;
+  }
+  auto view = std::make_shared<WeakView>(view_);
+  if (!call->problem.empty()) {
+    settleLater(view, settleScript(call->id, false, call->problem));
+    return;
+  }
+  if (call->op == "shell.setClipboard") {
+    Json done = setClipboard(call->args);
+    settleLater(view, done.is_null()
+                          ? settleScript(call->id, false, "shell.setClipboard expects one text")
+                          : settleScript(call->id, true, done));
+    return;
+  }
+  try {
+    std::thread([view, operations = operations_, request = std::move(*call)] {
+      CallOutcome outcome = operations->call(request.op, request.args);
+      settleLater(view, settleScript(request.id, outcome));
+    }).detach();
+  } catch (const std::system_error& e) {
+    settleLater(view,
+                settleScript(call->id, false, std::string("cannot start the call: ") + e.what()));
+  }
+}
+
+}  // namespace oak::gtk

@@ -1,0 +1,24 @@
+#pragma once
+// The desktop shell: one GTK window with the menu bar and a web view that
+// shows the embedded interface and carries its calls to App.
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+
+namespace oak::gtk {
+
+struct WindowOptions {
+  std::string title;
+  int width = 0;
+  int height = 0;
+  int minWidth = 0;
+  int minHeight = 0;
+  // Shown until the page paints, so the window never flashes white.
+  double red = 0, green = 0, blue = 0, alpha = 1;  // each 0..1
+};
+
+// Runs until the window closes; fails only when the shell cannot start.
+Status runDesktop(std::shared_ptr<App> app, const WindowOptions& options);
+
+}  // namespace oak::gtk

@@ -1,0 +1,15 @@
+#pragma once
+// Measurements and checks for the benchmark and the smoke test, each off
+// unless its environment variable is set:
+//   OAKSCRIBE_STARTUP_TIMING=1   prints when the window is mapped and when
+//                                the page first paints its content;
+//   OAKSCRIBE_BRIDGE_SELFCHECK=1 makes the page call a few operations through
+//                                the bridge and prints what came back.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace oak::gtk {
+
+void attachDiagnostics(GtkWindow* window, WebKitWebView* view);
+
+}  // namespace oak::gtk

@@ -1,0 +1,94 @@
+#include "platform/gtk/interface_scheme.h"
+
+#include <cstring>
+#include <utility>
+
+// Made by glib-compile-resources from frontend/dist at build time.
+extern "C" GResource* oak_interface_get_resource(void);
+
+namespace oak::gtk {
+
+namespace {
+
+constexpr const char* kScheme = "oakscribe";
+constexpr const char* kOrigin = "oakscribe://app/";
+constexpr const char* kResourceRoot = "/com/oakscribe/interface";
+
+const char* contentType(const std::string& path) {
+  static const std::pair<const char*, const char*> types[] = {
+      {".html", "text/html"},    {".js", "text/javascript"},    {".css", "text/css"},
+      {".svg", "image/svg+xml"}, {".png", "image/png"},         {".jpg", "image/jpeg"},
+      {".ico", "image/x-icon"},  {".json", "application/json"}, {".woff2", "font/woff2"},
+      {".woff", "font/woff"},    {".ttf", "font/ttf"},          {".webp", "image/webp"},
+  };
+  for (const auto& [ending, type] : types) {
+    if (path.ends_with(ending)) return type;
+  }
+  return "application/octet-stream";
+}
+
+void serveInterfaceFile(WebKitURISchemeRequest* request, gpointer) {
+  std::string path = webkit_uri_scheme_request_get_path(request);
+  if (path.empty() || path == "/") path = "/index.html";
+  bool ours = g_str_has_prefix(webkit_uri_scheme_request_get_uri(request), kOrigin);
+  GBytes* bytes =
+      ours ? g_resource_lookup_data(oak_interface_get_resource(), (kResourceRoot + path).c_str(),
+                                    G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr)
+           : nullptr;
+  if (!bytes) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s not found", path.c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_content_type(response, contentType(path));
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+bool isInterfaceAddress(const char* uri) { return uri && g_str_has_prefix(uri, kOrigin); }
+
+struct Guard {
+  std::function<void(const std::string&)> openOutside;
+};
+
+gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                      gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && isInterfaceAddress(uri)) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  webkit_policy_decision_ignore(decision);
+  if (uri) static_cast<Guard*>(data)->openOutside(uri);
+  return TRUE;
+}
+
+}  // namespace
+
+void registerInterfaceScheme(WebKitWebContext* context) {
+  webkit_web_context_register_uri_scheme(context, kScheme, serveInterfaceFile, nullptr, nullptr);
+  // A secure origin of its own: local storage and module scripts work as on https.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+}
+
+void keepOnInterface(WebKitWebView* view, std::function<void(const std::string&)> openOutside) {
+  g_signal_connect_data(
+      view, "decide-policy", G_CALLBACK(decidePolicy), new Guard{std::move(openOutside)},
+      [](gpointer data, GClosure*) { delete static_cast<Guard*>(data); }, GConnectFlags(0));
+}
+
+}  // namespace oak::gtk

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Starts the real desktop program under Xvfb and checks what a person would
+# see: the window, its title and minimum size, a painted start screen, the
+# bridge answering from the page, and Ctrl+Q ending the program.
+# Usage: smoke.sh PROGRAM ARTIFACT_DIR
+set -euo pipefail
+program=$1
+artifacts=$2
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work"/app.out "$work"/app.err; do [ -s "$f" ] && sed 's/^/  | /' "$f" >&2; done
+  exit 1
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  local limit=$1
+  shift
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/runtime NO_AT_BRIDGE=1
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# 1. Without a display the shell cannot start: "Error: " on stderr, status 0.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$program" >/dev/null 2>"$work/nodisplay.err" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status without a display"
+grep -q '^Error: ' "$work/nodisplay.err" || fail "no 'Error: ' line without a display"
+
+# 2. A display of our own, on whatever number is free.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+xvfb_pid=$!
+wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+OAKSCRIBE_BRIDGE_SELFCHECK=1 "$program" >"$work/app.out" 2>"$work/app.err" &
+app_pid=$!
+
+find_window() {
+  window=$(xdotool search --onlyvisible --name '^Oakscribe$' 2>/dev/null | head -n1)
+  [ -n "$window" ]
+}
+wait_for 90 find_window || fail "no window appeared"
+[ "$(xdotool getwindowname "$window")" = "Oakscribe" ] || fail "window title is not Oakscribe"
+
+size() { xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+[ "$(size)" = "1180x780" ] || fail "window starts at $(size), not 1180x780"
+xdotool windowsize "$window" 400 300
+is_minimum() { [ "$(size)" = "900x600" ]; }
+wait_for 10 is_minimum || fail "window resized below its minimum: $(size)"
+
+# 3. The bridge: the page calls operations and the shell's clipboard.
+bridge_reported() { grep -q '^oakscribe-bridge ' "$work/app.out"; }
+wait_for 90 bridge_reported || fail "the page reported no bridge results"
+sed -n 's/^oakscribe-bridge //p' "$work/app.out" >"$work/bridge.json"
+node - "$work/bridge.json" <<'JS' || fail "bridge results differ"
+const fs = require("fs");
+const got = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
+const want = [
+  { op: "SupportURL", ok: true },
+  { op: "TipProducts", ok: true, payload: [] },
+  { op: "Tip", ok: false, payload: "tips are only available in the App Store version" },
+  { op: "Tip", ok: false, payload: "the arguments must be a JSON array" },
+  { op: "NoSuchOperation", ok: false, payload: 'unknown operation "NoSuchOperation"' },
+  { op: null, ok: false, payload: "the call names no operation" },
+  { op: "shell.setClipboard", ok: true, payload: true },
+];
+let bad = got.length !== want.length;
+want.forEach((w, i) => {
+  const g = got[i] ?? {};
+  const same = g.op === w.op && g.ok === w.ok &&
+    ("payload" in w ? JSON.stringify(g.payload) === JSON.stringify(w.payload) : typeof g.payload === "string");
+  if (!same) { bad = true; console.error("  call", i, "got", JSON.stringify(g), "want", JSON.stringify(w)); }
+});
+process.exit(bad ? 1 : 0);
+JS
+clipboard=$(xclip -o -selection clipboard 2>/dev/null || true)
+[ "$clipboard" = "oakscribe bridge check" ] || fail "clipboard holds '$clipboard'"
+
+# 4. The page rendered: below the menu bar the theme background dominates and
+# some text stands out from it.
+shot=$artifacts/desktop-smoke.png
+page_painted() {
+  import -window "$window" "$shot" 2>/dev/null || return 1
+  local page=$work/page.png
+  convert "$shot" -crop +0+40 +repage "$page"
+  background=$(convert "$page" -fill black +opaque '#111113' -fill white -opaque '#111113' \
+    -format '%[fx:mean]' info:)
+  text=$(convert "$page" -colorspace Gray -threshold 50% -format '%[fx:mean]' info:)
+  awk -v b="$background" -v t="$text" 'BEGIN { exit !(b > 0.6 && t > 0.0005) }'
+}
+wait_for 90 page_painted || fail "page not painted (background $background, text $text; see $shot)"
+
+# 5. Ctrl+Q quits, with status 0.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key ctrl+q
+exited() { ! kill -0 "$app_pid" 2>/dev/null; }
+wait_for 20 exited || fail "Ctrl+Q did not quit"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "exit status $status after Ctrl+Q"
+echo "desktop smoke: ok (screenshot $shot)"

@@ -1,0 +1,60 @@
+#include "platform/bridge_call.h"
+
+#include <gtest/gtest.h>
+
+namespace oak {
+namespace {
+
+TEST(BridgeCall, ReadsWhatThePagePosts) {
+  struct Case {
+    const char* name;
+    const char* message;
+    bool answerable;
+    const char* op;
+    const char* args;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"full call", R"({"id": 7, "op": "ListChapters", "args": ["/p"]})", true, "ListChapters",
+       R"(["/p"])", ""},
+      {"no args", R"({"id": 1, "op": "SupportURL"})", true, "SupportURL", "[]", ""},
+      {"args passed on as sent", R"({"id": 2, "op": "Tip", "args": "x"})", true, "Tip", R"("x")",
+       ""},
+      {"no op", R"({"id": 3})", true, "", "[]", "the call names no operation"},
+      {"op not a text", R"({"id": 4, "op": 5})", true, "", "[]", "the call names no operation"},
+      {"empty op", R"({"id": 5, "op": ""})", true, "", "[]", "the call names no operation"},
+      {"not JSON", "ListChapters", false, "", "", ""},
+      {"no id", R"({"op": "SupportURL"})", false, "", "", ""},
+      {"id not a number", R"({"id": "1", "op": "SupportURL"})", false, "", "", ""},
+      {"not an object", "[1]", false, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<BridgeCall> call = parseBridgeCall(c.message);
+    ASSERT_EQ(call.has_value(), c.answerable);
+    if (!call) continue;
+    EXPECT_EQ(call->op, c.op);
+    EXPECT_EQ(call->args, Json::parse(c.args));
+    EXPECT_EQ(call->problem, c.problem);
+  }
+}
+
+TEST(BridgeCall, SettlesWithTheOutcome) {
+  EXPECT_EQ(settleScript(7, CallOutcome{CallStatus::ok, Json::array(), ""}),
+            "window.__oakscribe.settle(7, true, []);");
+  EXPECT_EQ(settleScript(8, CallOutcome{CallStatus::ok, nullptr, ""}),
+            "window.__oakscribe.settle(8, true, null);");
+  EXPECT_EQ(settleScript(9, CallOutcome{CallStatus::failed, nullptr, "no \"x\"\nhere"}),
+            R"(window.__oakscribe.settle(9, false, "no \"x\"\nhere");)");
+  EXPECT_EQ(settleScript(10, CallOutcome{CallStatus::unknownOperation, nullptr, "unknown"}),
+            R"(window.__oakscribe.settle(10, false, "unknown");)");
+}
+
+TEST(BridgeCall, InvalidUtf8ReachesThePageAsReplacementCharacter) {
+  std::string text = "ok \xff end";
+  EXPECT_EQ(settleScript(1, true, Json(text)),
+            "window.__oakscribe.settle(1, true, \"ok \xEF\xBF\xBD end\");");
+}
+
+}  // namespace
+}  // namespace oak
