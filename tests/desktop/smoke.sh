@@ -94,14 +94,15 @@ JS
 clipboard=$(xclip -o -selection clipboard 2>/dev/null || true)
 [ "$clipboard" = "oakscribe bridge check" ] || fail "clipboard holds '$clipboard'"
 
-# 4. The page rendered: below the menu bar the theme background dominates and
-# some text stands out from it.
+# 4. The page rendered: below the menu bar the theme background (within a few
+# shades, the start screen has a soft glow) dominates and some text stands
+# out from it.
 shot=$artifacts/desktop-smoke.png
 page_painted() {
   import -window "$window" "$shot" 2>/dev/null || return 1
   local page=$work/page.png
   convert "$shot" -crop +0+40 +repage "$page"
-  background=$(convert "$page" -fill black +opaque '#111113' -fill white -opaque '#111113' \
+  background=$(convert "$page" -fuzz 3% -fill black +opaque '#111113' -fill white -opaque '#111113' \
     -format '%[fx:mean]' info:)
   text=$(convert "$page" -colorspace Gray -threshold 50% -format '%[fx:mean]' info:)
   awk -v b="$background" -v t="$text" 'BEGIN { exit !(b > 0.6 && t > 0.0005) }'
