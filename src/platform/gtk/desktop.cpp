@@ -38,6 +38,22 @@ std::vector<std::string> userLanguages() {
   return languages;
 }
 
+// NULL-terminated, for WebKit; the strings live as long as the process.
+std::vector<const gchar*> languageNames() {
+  static const std::vector<std::string> languages = userLanguages();
+  std::vector<const gchar*> names;
+  for (const std::string& language : languages) names.push_back(language.c_str());
+  names.push_back(nullptr);
+  return names;
+}
+
+void enableSpellChecking(WebKitWebContext* context) {
+  webkit_web_context_set_spell_checking_enabled(context, TRUE);
+  std::vector<const gchar*> languages = languageNames();
+  if (languages.size() > 1)
+    webkit_web_context_set_spell_checking_languages(context, languages.data());
+}
+
 WebKitWebContext* makeWebContext() {
   gchar* data = g_build_filename(g_get_user_data_dir(), "oakscribe", nullptr);
   gchar* cache = g_build_filename(g_get_user_cache_dir(), "oakscribe", nullptr);
@@ -51,15 +67,8 @@ WebKitWebContext* makeWebContext() {
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   registerInterfaceScheme(context);
 
-  std::vector<std::string> languages = userLanguages();
-  std::vector<const gchar*> names;
-  for (const std::string& language : languages) names.push_back(language.c_str());
-  names.push_back(nullptr);
-  webkit_web_context_set_spell_checking_enabled(context, TRUE);
-  if (!languages.empty()) {
-    webkit_web_context_set_preferred_languages(context, names.data());
-    webkit_web_context_set_spell_checking_languages(context, names.data());
-  }
+  std::vector<const gchar*> languages = languageNames();
+  if (languages.size() > 1) webkit_web_context_set_preferred_languages(context, languages.data());
   return context;
 }
 
@@ -101,6 +110,72 @@ GtkWidget* makeWindow(const WindowOptions& options) {
   return window;
 }
 
+// The window shows first, with its menus and background; the web view, whose
+// set-up takes longer than the rest of the start, follows once it has drawn.
+class Desktop {
+ public:
+  Desktop(std::shared_ptr<App> app, const WindowOptions& options)
+      : app_(std::move(app)), options_(options) {}
+
+  void show() {
+    GtkWidget* window = makeWindow(options_);
+    menus_.window = GTK_WINDOW(window);
+    column_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(column_), buildMenuBar(&menus_, options_.title), FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(window), column_);
+    routeKeysToPageFirst(menus_.window);
+    watchWindow(menus_.window);
+    g_signal_connect_after(window, "draw", G_CALLBACK(onFirstDraw), this);
+    gtk_widget_show_all(window);
+  }
+
+ private:
+  static gboolean onFirstDraw(GtkWidget* window, cairo_t*, gpointer self) {
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(onFirstDraw), self);
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer desktop) {
+          static_cast<Desktop*>(desktop)->showInterface();
+          return G_SOURCE_REMOVE;
+        },
+        self, nullptr);
+    return FALSE;
+  }
+
+  void showInterface() {
+    WebKitWebContext* context = makeWebContext();
+    WebKitWebView* view = makeWebView(context, options_);
+    g_object_unref(context);
+    gtk_box_pack_start(GTK_BOX(column_), GTK_WIDGET(view), TRUE, TRUE, 0);
+    menus_.view = view;
+
+    auto backend = std::make_shared<Backend>(app_, menus_.window);
+    app_->startup(&backend->shell);
+    bridge_ = std::make_unique<Bridge>(
+        view, std::shared_ptr<const OperationTable>(backend, &backend->table));
+    keepOnInterface(view, [app = app_](const std::string& url) { (void)app->OpenURL(url); });
+    watchPage(view);
+    g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
+
+    webkit_web_view_load_uri(view, kInterfaceStart);
+    gtk_widget_show(GTK_WIDGET(view));
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+  }
+
+  // Loading the spelling dictionaries waits until the start screen is up.
+  static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(onLoadChanged), nullptr);
+    enableSpellChecking(webkit_web_view_get_context(view));
+  }
+
+  std::shared_ptr<App> app_;
+  WindowOptions options_;
+  MenuTarget menus_;
+  GtkWidget* column_ = nullptr;
+  std::unique_ptr<Bridge> bridge_;
+};
+
 }  // namespace
 
 Status runDesktop(std::shared_ptr<App> app, const WindowOptions& options) {
@@ -109,28 +184,8 @@ Status runDesktop(std::shared_ptr<App> app, const WindowOptions& options) {
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
   // The interface is dark; so are the menus.
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
-
-  GtkWidget* window = makeWindow(options);
-  WebKitWebContext* context = makeWebContext();
-  WebKitWebView* view = makeWebView(context, options);
-  g_object_unref(context);
-
-  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(column), buildMenuBar(GTK_WINDOW(window), view, options.title), FALSE,
-                     FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(view), TRUE, TRUE, 0);
-  gtk_container_add(GTK_CONTAINER(window), column);
-  routeKeysToPageFirst(GTK_WINDOW(window));
-
-  auto backend = std::make_shared<Backend>(app, GTK_WINDOW(window));
-  app->startup(&backend->shell);
-  Bridge bridge(view, std::shared_ptr<const OperationTable>(backend, &backend->table));
-  keepOnInterface(view, [app](const std::string& url) { (void)app->OpenURL(url); });
-  attachDiagnostics(GTK_WINDOW(window), view);
-
-  webkit_web_view_load_uri(view, kInterfaceStart);
-  gtk_widget_show_all(window);
-  gtk_widget_grab_focus(GTK_WIDGET(view));
+  Desktop desktop(std::move(app), options);
+  desktop.show();
   gtk_main();
   return {};
 }

@@ -92,7 +92,13 @@ void addScript(WebKitUserContentManager* content, const char* source) {
 
 }  // namespace
 
-void attachDiagnostics(GtkWindow* window, WebKitWebView* view) {
+void watchWindow(GtkWindow* window) {
+  if (enabled("OAKSCRIBE_STARTUP_TIMING")) {
+    g_signal_connect(window, "map-event", G_CALLBACK(onMapped), nullptr);
+  }
+}
+
+void watchPage(WebKitWebView* view) {
   bool timing = enabled("OAKSCRIBE_STARTUP_TIMING");
   bool bridgeCheck = enabled("OAKSCRIBE_BRIDGE_SELFCHECK");
   if (!timing && !bridgeCheck) return;
@@ -100,10 +106,7 @@ void attachDiagnostics(GtkWindow* window, WebKitWebView* view) {
   webkit_user_content_manager_register_script_message_handler(content, kHandler);
   g_signal_connect(content, "script-message-received::oakscribeDiagnostics",
                    G_CALLBACK(onDiagnostic), nullptr);
-  if (timing) {
-    g_signal_connect(window, "map-event", G_CALLBACK(onMapped), nullptr);
-    addScript(content, kPaintProbe);
-  }
+  if (timing) addScript(content, kPaintProbe);
   if (bridgeCheck) addScript(content, kBridgeCheck);
 }
 

@@ -10,6 +10,9 @@
 
 namespace oak::gtk {
 
-void attachDiagnostics(GtkWindow* window, WebKitWebView* view);
+// Before the window shows.
+void watchWindow(GtkWindow* window);
+// Before the page loads.
+void watchPage(WebKitWebView* view);
 
 }  // namespace oak::gtk

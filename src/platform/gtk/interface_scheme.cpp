@@ -1,6 +1,5 @@
 #include "platform/gtk/interface_scheme.h"
 
-#include <cstring>
 #include <utility>
 
 // Made by glib-compile-resources from frontend/dist at build time.
@@ -13,19 +12,6 @@ namespace {
 constexpr const char* kScheme = "oakscribe";
 constexpr const char* kOrigin = "oakscribe://app/";
 constexpr const char* kResourceRoot = "/com/oakscribe/interface";
-
-const char* contentType(const std::string& path) {
-  static const std::pair<const char*, const char*> types[] = {
-      {".html", "text/html"},    {".js", "text/javascript"},    {".css", "text/css"},
-      {".svg", "image/svg+xml"}, {".png", "image/png"},         {".jpg", "image/jpeg"},
-      {".ico", "image/x-icon"},  {".json", "application/json"}, {".woff2", "font/woff2"},
-      {".woff", "font/woff"},    {".ttf", "font/ttf"},          {".webp", "image/webp"},
-  };
-  for (const auto& [ending, type] : types) {
-    if (path.ends_with(ending)) return type;
-  }
-  return "application/octet-stream";
-}
 
 void serveInterfaceFile(WebKitURISchemeRequest* request, gpointer) {
   std::string path = webkit_uri_scheme_request_get_path(request);
@@ -44,7 +30,12 @@ void serveInterfaceFile(WebKitURISchemeRequest* request, gpointer) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_content_type(response, contentType(path));
+  // The type from the name alone: the bundle holds only files the build made.
+  gchar* guessed = g_content_type_guess(path.c_str(), nullptr, 0, nullptr);
+  gchar* type = g_content_type_get_mime_type(guessed);
+  webkit_uri_scheme_response_set_content_type(response, type ? type : "application/octet-stream");
+  g_free(type);
+  g_free(guessed);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);

@@ -40,17 +40,17 @@ void addSeparator(GtkWidget* menu) {
 
 // A desktop without a global menu has no "other applications" to hide and
 // only one window to show: Hide iconifies, Show All brings the window back.
-void hideWindow(GtkWindow* window) { gtk_window_iconify(window); }
-void hideOthers(GtkWindow*) {}
-void showAll(GtkWindow* window) {
-  gtk_window_deiconify(window);
-  gtk_window_present(window);
+void hideWindow(MenuTarget* target) { gtk_window_iconify(target->window); }
+void hideOthers(MenuTarget*) {}
+void showAll(MenuTarget* target) {
+  gtk_window_deiconify(target->window);
+  gtk_window_present(target->window);
 }
-void quit(GtkWindow* window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+void quit(MenuTarget* target) { gtk_widget_destroy(GTK_WIDGET(target->window)); }
 
 template <const char* Command>
-void editingCommand(WebKitWebView* view) {
-  webkit_web_view_execute_editing_command(view, Command);
+void editingCommand(MenuTarget* target) {
+  if (target->view) webkit_web_view_execute_editing_command(target->view, Command);
 }
 
 constexpr char kUndo[] = WEBKIT_EDITING_COMMAND_UNDO;
@@ -87,9 +87,10 @@ void runSpeaker(const char* const* arguments) {
   g_free(program);
 }
 
-void speakSelection(WebKitWebView* view) {
+void speakSelection(MenuTarget* target) {
+  if (!target->view) return;
   webkit_web_view_evaluate_javascript(
-      view, kSelectedText, -1, nullptr, nullptr, nullptr,
+      target->view, kSelectedText, -1, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer) {
         JSCValue* value =
             webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
@@ -105,7 +106,7 @@ void speakSelection(WebKitWebView* view) {
       nullptr);
 }
 
-void stopSpeaking(WebKitWebView*) {
+void stopSpeaking(MenuTarget*) {
   const char* arguments[] = {"--cancel", nullptr};
   runSpeaker(arguments);
 }
@@ -123,38 +124,38 @@ gboolean pageFirst(GtkWidget* widget, GdkEventKey* event, gpointer) {
 
 }  // namespace
 
-GtkWidget* buildMenuBar(GtkWindow* window, WebKitWebView* view, const std::string& appName) {
+GtkWidget* buildMenuBar(MenuTarget* target, const std::string& appName) {
   GtkAccelGroup* accels = gtk_accel_group_new();
-  gtk_window_add_accel_group(window, accels);
+  gtk_window_add_accel_group(target->window, accels);
   g_object_unref(accels);
   GtkWidget* bar = gtk_menu_bar_new();
   const auto ctrl = GDK_CONTROL_MASK;
   const auto ctrlShift = GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
 
   GtkWidget* app = addSubmenu(bar, appName.c_str(), accels);
-  addItem(app, accels, ("Hide " + appName).c_str(), G_CALLBACK(hideWindow), window);
-  addItem(app, accels, "Hide Others", G_CALLBACK(hideOthers), window);
-  addItem(app, accels, "Show All", G_CALLBACK(showAll), window);
+  addItem(app, accels, ("Hide " + appName).c_str(), G_CALLBACK(hideWindow), target);
+  addItem(app, accels, "Hide Others", G_CALLBACK(hideOthers), target);
+  addItem(app, accels, "Show All", G_CALLBACK(showAll), target);
   addSeparator(app);
-  addItem(app, accels, ("Quit " + appName).c_str(), G_CALLBACK(quit), window, {GDK_KEY_q, ctrl});
+  addItem(app, accels, ("Quit " + appName).c_str(), G_CALLBACK(quit), target, {GDK_KEY_q, ctrl});
 
   GtkWidget* edit = addSubmenu(bar, "Edit", accels);
-  addItem(edit, accels, "Undo", G_CALLBACK(editingCommand<kUndo>), view, {GDK_KEY_z, ctrl});
-  addItem(edit, accels, "Redo", G_CALLBACK(editingCommand<kRedo>), view, {GDK_KEY_z, ctrlShift});
+  addItem(edit, accels, "Undo", G_CALLBACK(editingCommand<kUndo>), target, {GDK_KEY_z, ctrl});
+  addItem(edit, accels, "Redo", G_CALLBACK(editingCommand<kRedo>), target, {GDK_KEY_z, ctrlShift});
   addSeparator(edit);
-  addItem(edit, accels, "Cut", G_CALLBACK(editingCommand<kCut>), view, {GDK_KEY_x, ctrl});
-  addItem(edit, accels, "Copy", G_CALLBACK(editingCommand<kCopy>), view, {GDK_KEY_c, ctrl});
-  addItem(edit, accels, "Paste", G_CALLBACK(editingCommand<kPaste>), view, {GDK_KEY_v, ctrl});
-  addItem(edit, accels, "Paste and Match Style", G_CALLBACK(editingCommand<kPastePlain>), view,
+  addItem(edit, accels, "Cut", G_CALLBACK(editingCommand<kCut>), target, {GDK_KEY_x, ctrl});
+  addItem(edit, accels, "Copy", G_CALLBACK(editingCommand<kCopy>), target, {GDK_KEY_c, ctrl});
+  addItem(edit, accels, "Paste", G_CALLBACK(editingCommand<kPaste>), target, {GDK_KEY_v, ctrl});
+  addItem(edit, accels, "Paste and Match Style", G_CALLBACK(editingCommand<kPastePlain>), target,
           {GDK_KEY_v, ctrlShift});
-  addItem(edit, accels, "Delete", G_CALLBACK(editingCommand<kDelete>), view,
+  addItem(edit, accels, "Delete", G_CALLBACK(editingCommand<kDelete>), target,
           {GDK_KEY_Delete, GdkModifierType(0)});
-  addItem(edit, accels, "Select All", G_CALLBACK(editingCommand<kSelectAll>), view,
+  addItem(edit, accels, "Select All", G_CALLBACK(editingCommand<kSelectAll>), target,
           {GDK_KEY_a, ctrl});
   addSeparator(edit);
   GtkWidget* speech = addSubmenu(edit, "Speech", accels);
-  addItem(speech, accels, "Start Speaking", G_CALLBACK(speakSelection), view);
-  addItem(speech, accels, "Stop Speaking", G_CALLBACK(stopSpeaking), view);
+  addItem(speech, accels, "Start Speaking", G_CALLBACK(speakSelection), target);
+  addItem(speech, accels, "Stop Speaking", G_CALLBACK(stopSpeaking), target);
 
   addSubmenu(bar, "View", accels);
   return bar;

@@ -8,7 +8,15 @@
 
 namespace oak::gtk {
 
-GtkWidget* buildMenuBar(GtkWindow* window, WebKitWebView* view, const std::string& appName);
+// What the menu acts on. The window shows before its web view exists, so
+// the edit items do nothing until `view` is set.
+struct MenuTarget {
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+};
+
+// `target` must outlive the menu bar.
+GtkWidget* buildMenuBar(MenuTarget* target, const std::string& appName);
 
 // Lets the page see each key first; the menu's shortcuts apply only to keys
 // the page leaves alone, so an editor's own handling of Ctrl+Z etc. wins.
