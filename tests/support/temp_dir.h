@@ -7,7 +7,8 @@ namespace oak::test {
 
 class TempDir {
  public:
-  TempDir();
+  // Below the system's temporary folder, or below `base`.
+  explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path());
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
