@@ -1,31 +1,10 @@
 #include "platform/secret_service.h"
 
-#include <libsecret/secret.h>
+#include "platform/secret_schema.h"
 
 namespace oak {
 
 namespace {
-
-// Items are found by their attributes alone, so an entry written by an
-// older build or another tool under the same service still counts.
-const SecretSchema* credentialSchema() {
-  static const SecretSchema schema = {
-      .name = "com.oakscribe.GitHubCredential",
-      .flags = SECRET_SCHEMA_DONT_MATCH_NAME,
-      .attributes = {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                     {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                     {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      .reserved = 0,
-      .reserved1 = nullptr,
-      .reserved2 = nullptr,
-      .reserved3 = nullptr,
-      .reserved4 = nullptr,
-      .reserved5 = nullptr,
-      .reserved6 = nullptr,
-      .reserved7 = nullptr,
-  };
-  return &schema;
-}
 
 struct AttributesDeleter {
   void operator()(GHashTable* table) const { g_hash_table_unref(table); }
@@ -107,6 +86,25 @@ class SecretServiceBackend final : public SecretBackend {
 };
 
 }  // namespace
+
+const SecretSchema* credentialSchema() {
+  static const SecretSchema schema = {
+      .name = "com.oakscribe.GitHubCredential",
+      .flags = SECRET_SCHEMA_DONT_MATCH_NAME,
+      .attributes = {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                     {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                     {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+      .reserved = 0,
+      .reserved1 = nullptr,
+      .reserved2 = nullptr,
+      .reserved3 = nullptr,
+      .reserved4 = nullptr,
+      .reserved5 = nullptr,
+      .reserved6 = nullptr,
+      .reserved7 = nullptr,
+  };
+  return &schema;
+}
 
 std::shared_ptr<SecretBackend> makeSystemSecretBackend() {
   return std::make_shared<SecretServiceBackend>();

@@ -1,11 +1,11 @@
 #include "history/credential_store.h"
 
 #include <gtest/gtest.h>
-#include <libsecret/secret.h>
 
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/secret_schema.h"
 #include "platform/secret_service.h"
 
 namespace oak {
@@ -19,28 +19,8 @@ std::string_view keyringMode() {
   return mode ? mode : "";
 }
 
-// Another program's view of the store: the items of our service, found by
-// attribute, for counting them and for planting entries the program itself
-// never writes.
-const SecretSchema* anySchema() {
-  static const SecretSchema schema = {
-      .name = "oakscribe.test",
-      .flags = SECRET_SCHEMA_DONT_MATCH_NAME,
-      .attributes = {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                     {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                     {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      .reserved = 0,
-      .reserved1 = nullptr,
-      .reserved2 = nullptr,
-      .reserved3 = nullptr,
-      .reserved4 = nullptr,
-      .reserved5 = nullptr,
-      .reserved6 = nullptr,
-      .reserved7 = nullptr,
-  };
-  return &schema;
-}
-
+// The store seen from outside the program: our service's items, for
+// counting them and for planting entries the program itself never writes.
 struct SystemItem {
   std::string label;
   std::string account;
@@ -48,10 +28,10 @@ struct SystemItem {
 
 std::vector<SystemItem> systemItems() {
   GHashTable* attributes =
-      secret_attributes_build(anySchema(), "service", kCredentialService, nullptr);
+      secret_attributes_build(credentialSchema(), "service", kCredentialService, nullptr);
   GError* error = nullptr;
-  GList* found = secret_service_search_sync(nullptr, anySchema(), attributes, SECRET_SEARCH_ALL,
-                                            nullptr, &error);
+  GList* found = secret_service_search_sync(nullptr, credentialSchema(), attributes,
+                                            SECRET_SEARCH_ALL, nullptr, &error);
   g_hash_table_unref(attributes);
   EXPECT_EQ(error, nullptr) << (error ? error->message : "");
   if (error) g_error_free(error);
@@ -71,14 +51,14 @@ std::vector<SystemItem> systemItems() {
 
 void plantSystemItem(const char* account, std::string_view secret) {
   GHashTable* attributes =
-      account ? secret_attributes_build(anySchema(), "service", kCredentialService, "account",
-                                        account, nullptr)
-              : secret_attributes_build(anySchema(), "service", kCredentialService, nullptr);
+      account ? secret_attributes_build(credentialSchema(), "service", kCredentialService,
+                                        "account", account, nullptr)
+              : secret_attributes_build(credentialSchema(), "service", kCredentialService, nullptr);
   SecretValue* value =
       secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
   GError* error = nullptr;
-  secret_password_storev_binary_sync(anySchema(), attributes, SECRET_COLLECTION_DEFAULT, "planted",
-                                     value, nullptr, &error);
+  secret_password_storev_binary_sync(credentialSchema(), attributes, SECRET_COLLECTION_DEFAULT,
+                                     "planted", value, nullptr, &error);
   secret_value_unref(value);
   g_hash_table_unref(attributes);
   ASSERT_EQ(error, nullptr) << error->message;

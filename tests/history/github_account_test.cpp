@@ -28,6 +28,12 @@ const char* const kUserRoute = "GET /user";
 const char* const kReposRoute = "GET /user/repos";
 const char* const kCreateRoute = "POST /user/repos";
 
+// One answer of GitHub and the error it must give.
+struct AnswerCase {
+  FakeReply answer;
+  const char* error;
+};
+
 const FakeReply kGarbage{200, "<html>we are down</html>"};
 const FakeReply kPending{200, R"({"error":"authorization_pending"})"};
 const FakeReply kSlowDown{200, R"({"error":"slow_down","interval":10})"};
@@ -370,10 +376,7 @@ TEST_F(GitHubAccountTest, ListsRepositoriesInGitHubsOrder) {
 }
 
 TEST_F(GitHubAccountTest, ListingErrors) {
-  struct Case {
-    FakeReply answer;
-    const char* error;
-  } cases[] = {
+  const AnswerCase cases[] = {
       {{500, R"({"message":"Server Error"})"}, "GitHub: Server Error"},
       {{403, R"({"message":""})"}, "GitHub returned status 403 while listing your repositories"},
       {{502, "<html>"}, "GitHub returned status 502 while listing your repositories"},
@@ -384,7 +387,7 @@ TEST_F(GitHubAccountTest, ListingErrors) {
   };
   signIn();
   App app = makeApp();
-  for (const Case& c : cases) {
+  for (const AnswerCase& c : cases) {
     SCOPED_TRACE(c.answer.body);
     api.script(kReposRoute, {c.answer});
     Result<std::vector<GitHubRepo>> repos = app.GitHubListRepos();
@@ -455,10 +458,7 @@ TEST_F(CreateRepoTest, RefusesWithoutHistoryOrSignIn) {
 }
 
 TEST_F(CreateRepoTest, CreatedRepositoryNeedsACloneAddress) {
-  struct Case {
-    FakeReply answer;
-    const char* error;
-  } cases[] = {
+  const AnswerCase cases[] = {
       {{201, R"({"name":"My Novel"})"}, "GitHub didn’t return a repository URL"},
       {{201, "not json"}, "GitHub didn’t return a repository URL"},
       {{200, R"({"clone_url":"https://github.com/octo/x.git"})"},
@@ -466,7 +466,7 @@ TEST_F(CreateRepoTest, CreatedRepositoryNeedsACloneAddress) {
   };
   signIn();
   App app = makeApp();
-  for (const Case& c : cases) {
+  for (const AnswerCase& c : cases) {
     SCOPED_TRACE(c.answer.body);
     api.script(kCreateRoute, {c.answer});
     Result<GitState> state = app.GitCreateRepo(project);
