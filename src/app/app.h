@@ -120,6 +120,8 @@ class App {
   std::shared_ptr<BookmarkPlatform> bookmarks_;
   std::mutex bookmarksMu_;
   std::set<std::string> openedFolders_;  // granted or restored in this run
+  // Serialises the read-change-write of manuscript/order.json.
+  std::mutex orderMu_;
 };
 
 }  // namespace oak

@@ -1,7 +1,6 @@
 #include "documents/doc_files.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,16 +26,15 @@ std::pair<std::string, std::string> splitExtension(const std::string& name) {
 namespace {
 
 bool isDocumentName(const std::string& name) {
-  std::string ext = splitExtension(name).second;
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::string ext = lowerASCII(splitExtension(name).second);
   return ext == ".md" || ext == ".txt";
 }
 
+// Only the body counts: a title that is not recognised stays in the body.
 ChapterInfo describe(const std::string& filename, std::string_view text) {
-  SplitDocument doc = splitDoc(text, formatOfFile(filename));
-  std::string title = doc.title.empty() ? splitExtension(filename).first : doc.title;
-  return {filename, std::move(title), countWords(doc.title.empty() ? text : doc.body)};
+  SplitDocumentView doc = splitDocView(text, formatOfFile(filename));
+  std::string title = doc.title.empty() ? splitExtension(filename).first : std::string(doc.title);
+  return {filename, std::move(title), countWords(doc.body)};
 }
 
 }  // namespace
@@ -57,6 +55,22 @@ Result<std::vector<ChapterInfo>> listDocs(const fs::path& folder) {
   std::sort(docs.begin(), docs.end(),
             [](const ChapterInfo& a, const ChapterInfo& b) { return a.filename < b.filename; });
   return docs;
+}
+
+Result<std::string> readNamed(const fs::path& folder, const std::string& filename) {
+  auto name = safeName(filename);
+  if (!name) return fail(name.error());
+  return readFile(folder / *name);
+}
+
+Status writeNamed(const fs::path& folder, const std::string& filename, std::string_view content,
+                  FolderRule rule) {
+  auto name = safeName(filename);
+  if (!name) return fail(name.error());
+  if (rule == FolderRule::create) {
+    if (auto made = makeFolders(folder); !made) return made;
+  }
+  return writeFileAtomic(folder / *name, content);
 }
 
 namespace {
@@ -112,25 +126,13 @@ Status moveFile(const fs::path& source, const fs::path& destination) {
   return copyThenRemove(source, destination);
 }
 
-namespace {
-
-// true: something is there; false: nothing; error: cannot tell.
-Result<bool> somethingAt(const fs::path& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0) return true;
-  if (errno == ENOENT) return false;
-  return fail(systemError("lstat", path.string(), errno));
-}
-
-}  // namespace
-
 Result<std::string> availableName(const fs::path& folder, const std::string& wanted) {
   auto [stem, ext] = splitExtension(wanted);
   for (int n = 0;; ++n) {
     std::string candidate = n == 0   ? wanted
                             : n == 1 ? stem + "-restored" + ext
                                      : stem + "-restored-" + std::to_string(n) + ext;
-    auto taken = somethingAt(folder / candidate);
+    auto taken = existsAt(folder / candidate);
     if (!taken) return fail(taken.error());
     if (!*taken) return candidate;
   }

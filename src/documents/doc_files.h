@@ -16,6 +16,13 @@ fs::path docDir(const fs::path& project, std::string_view kind);
 // a missing folder lists as empty.
 Result<std::vector<ChapterInfo>> listDocs(const fs::path& folder);
 
+// A file named by the writer inside a folder: the name passes safeName
+// before anything is touched.
+Result<std::string> readNamed(const fs::path& folder, const std::string& filename);
+enum class FolderRule { mustExist, create };
+Status writeNamed(const fs::path& folder, const std::string& filename, std::string_view content,
+                  FolderRule rule);
+
 // Rename, or copy then remove when a rename is impossible; the source is
 // never removed before the copy is complete.
 Status moveFile(const fs::path& source, const fs::path& destination);

@@ -1,52 +1,147 @@
 #include "documents/text_form.h"
 
-#include <algorithm>
-#include <cctype>
-#include <vector>
+#include <cstdint>
+#include <cstring>
+#include <tuple>
 
 namespace oak {
 
 namespace {
 
-// Decodes one code point at `at`; an invalid byte reads as itself, which is
-// never white space.
-char32_t decodeAt(std::string_view s, std::size_t at, std::size_t& length) {
-  auto b = static_cast<unsigned char>(s[at]);
-  length = 1;
-  if (b < 0x80) return b;
-  std::size_t extra = b >= 0xF8 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-  if (extra == 0 || at + extra >= s.size()) return 0xFFFD;
-  char32_t c = b & (0x3F >> extra);
-  for (std::size_t i = 1; i <= extra; ++i) {
-    auto next = static_cast<unsigned char>(s[at + i]);
-    if ((next & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (next & 0x3F);
+// White space is Unicode's set; bytes that are not valid UTF-8 are never
+// white space.
+bool isAsciiSpace(unsigned char b) { return b == ' ' || static_cast<unsigned char>(b - 9) < 5; }
+
+// The length of the white-space character outside ASCII that starts at
+// `at`, or 0.
+std::size_t wideSpaceLength(std::string_view s, std::size_t at) {
+  auto next = [&](std::size_t i) {
+    return at + i < s.size() ? static_cast<unsigned char>(s[at + i]) : 0;
+  };
+  switch (static_cast<unsigned char>(s[at])) {
+    case 0xC2:  // U+0085, U+00A0
+      return next(1) == 0x85 || next(1) == 0xA0 ? 2 : 0;
+    case 0xE1:  // U+1680
+      return next(1) == 0x9A && next(2) == 0x80 ? 3 : 0;
+    case 0xE2:  // U+2000..U+200A, U+2028, U+2029, U+202F, U+205F
+      if (next(1) == 0x80) {
+        unsigned char c = next(2);
+        return (c >= 0x80 && c <= 0x8A) || c == 0xA8 || c == 0xA9 || c == 0xAF ? 3 : 0;
+      }
+      return next(1) == 0x81 && next(2) == 0x9F ? 3 : 0;
+    case 0xE3:  // U+3000
+      return next(1) == 0x80 && next(2) == 0x80 ? 3 : 0;
+    default:
+      return 0;
   }
-  length = extra + 1;
-  return c;
 }
 
-std::vector<std::string_view> splitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      return lines;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
+// The byte length of the white-space character that starts at `at`, or 0.
+std::size_t spaceLength(std::string_view s, std::size_t at) {
+  return isAsciiSpace(s[at]) ? 1 : wideSpaceLength(s, at);
+}
+
+// Sixteen bytes at a time, for counting words over whole books.
+using Bytes = unsigned char __attribute__((vector_size(16)));
+using Flags = signed char __attribute__((vector_size(16)));  // lanes: -1 true, 0 false
+
+Bytes load(const char* at) {
+  Bytes b;
+  std::memcpy(&b, at, sizeof b);
+  return b;
+}
+
+bool anyLane(Flags flags) {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &flags, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// Lanes where a white-space character outside ASCII begins: the same
+// sequences as wideSpaceLength, given each lane's byte and the two after it.
+Flags wideSpaceStarts(Bytes b0, Bytes b1, Bytes b2) {
+  Flags latin = (b0 == 0xC2) & ((b1 == 0x85) | (b1 == 0xA0));
+  Flags ogham = (b0 == 0xE1) & (b1 == 0x9A) & (b2 == 0x80);
+  Flags general =
+      (b0 == 0xE2) &
+      (((b1 == 0x80) & (((b2 - 0x80) <= 0x0A) | (b2 == 0xA8) | (b2 == 0xA9) | (b2 == 0xAF))) |
+       ((b1 == 0x81) & (b2 == 0x9F)));
+  Flags ideographic = (b0 == 0xE3) & (b1 == 0x80) & (b2 == 0x80);
+  return latin | ogham | general | ideographic;
+}
+
+// The place and length of the first white-space character outside ASCII at
+// or after `from`; npos when there is none.
+std::pair<std::size_t, std::size_t> findWideSpace(std::string_view text, std::size_t from) {
+  const char* p = text.data();
+  std::size_t at = from;
+  // Skip whole blocks without one; the byte-wise search then finds it.
+  for (; at + 18 <= text.size(); at += 16) {
+    if (anyLane(wideSpaceStarts(load(p + at), load(p + at + 1), load(p + at + 2)))) break;
   }
+  for (; at < text.size(); ++at) {
+    if (std::size_t length = wideSpaceLength(text, at)) return {at, length};
+  }
+  return {std::string_view::npos, 0};
+}
+
+// Runs of bytes that are not ASCII white space, in a piece that follows
+// white space (or begins the text): the places where such a byte follows
+// white space.
+std::int64_t asciiWords(std::string_view piece) {
+  auto spaces = [](Bytes b) -> Flags { return (b == ' ') | ((b - 9) < 5); };
+  auto sum = [](Flags counts) {
+    std::int64_t total = 0;
+    for (int lane = 0; lane < 16; ++lane) total += counts[lane];
+    return total;
+  };
+
+  const char* p = piece.data();
+  std::size_t n = piece.size();
+  if (n == 0) return 0;
+  std::int64_t words = !isAsciiSpace(p[0]);
+  std::size_t at = 1;
+  Flags counts{};
+  int steps = 0;
+  for (; at + 16 <= n; at += 16) {
+    counts -= spaces(load(p + at - 1)) & ~spaces(load(p + at));
+    if (++steps == 127) {  // a lane holds at most 127
+      words += sum(counts);
+      counts = Flags{};
+      steps = 0;
+    }
+  }
+  words += sum(counts);
+  for (; at < n; ++at) words += isAsciiSpace(p[at - 1]) && !isAsciiSpace(p[at]);
+  return words;
+}
+
+// The line that starts at `at` (without its line feed) and where the next
+// one starts (npos after the last line).
+std::pair<std::string_view, std::size_t> lineAt(std::string_view text, std::size_t at) {
+  std::size_t end = text.find('\n', at);
+  if (end == std::string_view::npos) return {text.substr(at), std::string_view::npos};
+  return {text.substr(at, end - at), end + 1};
 }
 
 }  // namespace
 
 bool isUnicodeSpace(char32_t c) {
   switch (c) {
-    case '\t': case '\n': case '\v': case '\f': case '\r': case ' ':
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
-    case 0x202F: case 0x205F: case 0x3000:
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case ' ':
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
       return true;
     default:
       return c >= 0x2000 && c <= 0x200A;
@@ -56,45 +151,50 @@ bool isUnicodeSpace(char32_t c) {
 std::string_view trimSpace(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
-    std::size_t length = 0;
-    if (!isUnicodeSpace(decodeAt(text, begin, length))) break;
+    std::size_t length = spaceLength(text, begin);
+    if (length == 0) break;
     begin += length;
   }
-  // Scan forward to find the last non-space code point's end.
+  // Bytes that are not white space end a run one by one, so the last one
+  // marks the end.
   std::size_t end = begin;
   for (std::size_t at = begin; at < text.size();) {
-    std::size_t length = 0;
-    char32_t c = decodeAt(text, at, length);
+    std::size_t length = spaceLength(text, at);
+    if (length == 0) end = ++at;
     at += length;
-    if (!isUnicodeSpace(c)) end = at;
   }
   return text.substr(begin, end - begin);
 }
 
-SplitDocument splitDoc(std::string_view text, std::string_view format) {
-  std::vector<std::string_view> lines = splitLines(text);
-  auto titleLine = std::find_if(lines.begin(), lines.end(),
-                                [](std::string_view line) { return !trimSpace(line).empty(); });
-  if (titleLine == lines.end()) return {"", std::string(text)};
+SplitDocumentView splitDocView(std::string_view text, std::string_view format) {
+  std::string_view trimmed;
+  std::size_t next = 0;
+  while (trimmed.empty()) {
+    if (next == std::string_view::npos) return {"", text};
+    auto [line, after] = lineAt(text, next);
+    trimmed = trimSpace(line);
+    next = after;
+  }
 
-  std::string_view trimmed = trimSpace(*titleLine);
-  std::string title;
-  if (format == "txt") {
-    title = trimmed;
-  } else {
-    if (trimmed.front() != '#') return {"", std::string(text)};
+  std::string_view title = trimmed;
+  if (format != "txt") {
+    // A Markdown title is a heading; prose first means no title.
+    if (trimmed.front() != '#') return {"", text};
     std::size_t hashes = trimmed.find_first_not_of('#');
-    title = trimSpace(hashes == std::string_view::npos ? "" : trimmed.substr(hashes));
+    title = hashes == std::string_view::npos ? "" : trimSpace(trimmed.substr(hashes));
   }
 
-  auto first = titleLine + 1;
-  if (first != lines.end() && trimSpace(*first).empty()) ++first;
-  std::string body;
-  for (auto line = first; line != lines.end(); ++line) {
-    if (line != first) body += '\n';
-    body += *line;
+  // One empty line after the title belongs to the title.
+  if (next != std::string_view::npos) {
+    auto [line, after] = lineAt(text, next);
+    if (trimSpace(line).empty()) next = after;
   }
-  return {std::move(title), std::move(body)};
+  return {title, next == std::string_view::npos ? "" : text.substr(next)};
+}
+
+SplitDocument splitDoc(std::string_view text, std::string_view format) {
+  SplitDocumentView doc = splitDocView(text, format);
+  return {std::string(doc.title), std::string(doc.body)};
 }
 
 std::string serializeDoc(std::string_view title, std::string_view body, std::string_view format) {
@@ -108,24 +208,29 @@ std::string serializeDoc(std::string_view title, std::string_view body, std::str
 }
 
 std::int64_t countWords(std::string_view text) {
+  // White space outside ASCII is rare: split the text at it and count each
+  // piece by the ASCII rule.
   std::int64_t words = 0;
-  bool inWord = false;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t length = 0;
-    bool space = isUnicodeSpace(decodeAt(text, at, length));
-    if (!space && !inWord) ++words;
-    inWord = !space;
-    at += length;
+  std::size_t start = 0;
+  for (auto [at, length] = findWideSpace(text, 0); at != std::string_view::npos;
+       std::tie(at, length) = findWideSpace(text, start)) {
+    words += asciiWords(text.substr(start, at - start));
+    start = at + length;
   }
-  return words;
+  return words + asciiWords(text.substr(start));
+}
+
+std::string lowerASCII(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
 }
 
 std::string formatOfFile(std::string_view filename) {
   if (filename.size() < 4) return "md";
-  std::string ext(filename.substr(filename.size() - 4));
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext == ".txt" ? "txt" : "md";
+  return lowerASCII(filename.substr(filename.size() - 4)) == ".txt" ? "txt" : "md";
 }
 
 Result<std::string> safeName(const std::string& name) {

@@ -93,6 +93,19 @@ Status writeJSON(const fs::path& path, const Json& value) {
   return writeFileAtomic(path, encodeJSON(value));
 }
 
+Result<Json> parseJSON(std::string_view text) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    std::string_view what = e.what();
+    // "[json.exception.parse_error.101] parse error at line 1, …"
+    if (auto tag = what.find("] "); what.starts_with("[json.") && tag != what.npos) {
+      what.remove_prefix(tag + 2);
+    }
+    return fail(std::string(what));
+  }
+}
+
 Result<std::string> readFile(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(systemError("open", path.string(), errno));
@@ -126,6 +139,13 @@ fs::path cleanPath(const fs::path& path) {
   return clean;
 }
 
+Result<bool> existsAt(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) return true;
+  if (errno == ENOENT) return false;
+  return fail(systemError("lstat", path.string(), errno));
+}
+
 std::string nowStamp() {
   std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -135,18 +155,35 @@ std::string nowStamp() {
   return buffer;
 }
 
+namespace {
+
+// Lower-casing maps two letters outside ASCII onto a-z: U+0130 (capital I
+// with dot above) to "i" and U+212A (Kelvin sign) to "k". Every other
+// non-ASCII character stays outside a-z. Answers the letter and its length.
+std::pair<char, std::size_t> asciiLetterAt(std::string_view text, std::size_t at) {
+  char c = text[at];
+  if (c >= 'A' && c <= 'Z') return {static_cast<char>(c - 'A' + 'a'), 1};
+  if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return {c, 1};
+  if (text.substr(at, 2) == "\xC4\xB0") return {'i', 2};
+  if (text.substr(at, 3) == "\xE2\x84\xAA") return {'k', 3};
+  return {0, 1};
+}
+
+}  // namespace
+
 std::string slugify(std::string_view text) {
   std::string out;
   bool pendingHyphen = false;
-  for (unsigned char c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-      if (pendingHyphen && !out.empty()) out += '-';
-      pendingHyphen = false;
-      out += static_cast<char>(c);
-    } else {
+  for (std::size_t at = 0; at < text.size();) {
+    auto [letter, length] = asciiLetterAt(text, at);
+    at += length;
+    if (letter == 0) {
       pendingHyphen = true;
+      continue;
     }
+    if (pendingHyphen && !out.empty()) out += '-';
+    pendingHyphen = false;
+    out += letter;
   }
   return out.empty() ? "untitled-project" : out;
 }

@@ -19,12 +19,19 @@ Status writeFileAtomic(const fs::path& path, std::string_view data);
 std::string encodeJSON(const Json& value);
 Status writeJSON(const fs::path& path, const Json& value);
 
+// The decoder's description of a syntax error, without the library's tag.
+Result<Json> parseJSON(std::string_view text);
+
 Result<std::string> readFile(const fs::path& path);
 Status makeFolders(const fs::path& path);  // with parents, mode 0755
 
 // Redundant separators, "." and ".." elements removed, no trailing
 // separator; purely lexical.
 fs::path cleanPath(const fs::path& path);
+
+// Whether anything (a dangling link too) is at the path; an error when that
+// cannot be told, e.g. the folder may not be looked into.
+Result<bool> existsAt(const fs::path& path);
 
 // UTC, RFC 3339 at whole seconds, ending in "Z".
 std::string nowStamp();

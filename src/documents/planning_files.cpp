@@ -1,0 +1,161 @@
+// Where the planning and world files live. Their content belongs to the
+// interface: it is stored and returned unchanged, never parsed here.
+#include "documents/planning_files.h"
+
+#include <algorithm>
+
+#include "app/app.h"
+#include "documents/doc_files.h"
+#include "documents/text_form.h"
+#include "store/base64.h"
+#include "store/seeds.h"
+
+namespace oak {
+
+namespace {
+
+fs::path worldFolder(const fs::path& project) { return project / "worldbuilding"; }
+fs::path mapsFolder(const fs::path& project) { return worldFolder(project) / "maps"; }
+
+using SeedFn = std::string (*)();
+
+// A board file that was never written reads as its seed; nothing is created.
+Result<std::string> readOrSeed(const fs::path& file, SeedFn seed) {
+  auto text = readFile(file);
+  if (!text && isNotFound(text.error())) return seed();
+  return text;
+}
+
+// The ".json" files of a folder, exactly that letter case, sorted by name.
+Result<std::vector<std::string>> listJsonNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::directory_iterator entries(folder, ec);
+  if (ec == std::errc::no_such_file_or_directory) return names;
+  if (ec) return fail(systemError("open", folder.string(), ec));
+  for (const fs::directory_entry& entry : entries) {
+    std::string name = entry.path().filename().string();
+    if (!entry.is_directory(ec) && name.ends_with(".json")) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The two older world files; any other name is refused before a file is
+// touched.
+Result<SeedFn> worldFileSeed(const std::string& name) {
+  if (name == "locations.json") return &locationsSeed;
+  if (name == "lore.json") return &loreSeed;
+  return fail("unknown worldbuilding file: " + quote(name));
+}
+
+}  // namespace
+
+std::string mapImageMime(std::string_view extension) {
+  std::string ext = lowerASCII(extension);
+  if (ext == ".png") return "image/png";
+  if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
+  if (ext == ".gif") return "image/gif";
+  if (ext == ".webp") return "image/webp";
+  if (ext == ".svg") return "image/svg+xml";
+  return "application/octet-stream";
+}
+
+Result<std::string> App::ReadOutline(const std::string& path) {
+  return readOrSeed(fs::path(path) / "outline.json", &outlineSeed);
+}
+
+Status App::WriteOutline(const std::string& path, const std::string& content) {
+  return writeFileAtomic(fs::path(path) / "outline.json", content);
+}
+
+Result<std::string> App::ReadNoteBoard(const std::string& path) {
+  return readOrSeed(fs::path(path) / "noteboard.json", &noteBoardSeed);
+}
+
+Status App::WriteNoteBoard(const std::string& path, const std::string& content) {
+  return writeFileAtomic(fs::path(path) / "noteboard.json", content);
+}
+
+Result<std::vector<std::string>> App::ListCharacters(const std::string& path) {
+  return listJsonNames(docDir(path, "character"));
+}
+
+Result<std::string> App::ReadCharacter(const std::string& path, const std::string& filename) {
+  return readNamed(docDir(path, "character"), filename);
+}
+
+Status App::WriteCharacter(const std::string& path, const std::string& filename,
+                           const std::string& content) {
+  return writeNamed(docDir(path, "character"), filename, content, FolderRule::mustExist);
+}
+
+Result<std::vector<std::string>> App::ListCodexEntries(const std::string& path) {
+  return listJsonNames(docDir(path, "codex"));
+}
+
+Result<std::string> App::ReadCodexEntry(const std::string& path, const std::string& filename) {
+  return readNamed(docDir(path, "codex"), filename);
+}
+
+Status App::WriteCodexEntry(const std::string& path, const std::string& filename,
+                            const std::string& content) {
+  return writeNamed(docDir(path, "codex"), filename, content, FolderRule::create);
+}
+
+Result<std::string> App::ReadWorldFile(const std::string& path, const std::string& name) {
+  auto seed = worldFileSeed(name);
+  if (!seed) return fail(seed.error());
+  return readOrSeed(worldFolder(path) / name, *seed);
+}
+
+Status App::WriteWorldFile(const std::string& path, const std::string& name,
+                           const std::string& content) {
+  if (auto seed = worldFileSeed(name); !seed) return fail(seed.error());
+  return writeFileAtomic(worldFolder(path) / name, content);
+}
+
+Result<std::string> App::ReadAtlas(const std::string& path) {
+  return readOrSeed(worldFolder(path) / "atlas.json", &atlasSeed);
+}
+
+Status App::WriteAtlas(const std::string& path, const std::string& content) {
+  return writeNamed(worldFolder(path), "atlas.json", content, FolderRule::create);
+}
+
+Result<std::string> App::ImportMapImage(const std::string& path) {
+  auto chosen =
+      shell().chooseOpenFile({.title = "Choose a map image",
+                              .filters = {{"Images (*.png;*.jpg;*.jpeg;*.gif;*.webp;*.svg)",
+                                           "*.png;*.jpg;*.jpeg;*.gif;*.webp;*.svg"}}});
+  if (!chosen) return fail(chosen.error());
+  if (chosen->empty()) return std::string();
+  auto bytes = readFile(*chosen);
+  if (!bytes) return fail(bytes.error());
+
+  fs::path maps = mapsFolder(path);
+  if (auto made = makeFolders(maps); !made) return fail(made.error());
+  auto [stem, ext] = splitExtension(fs::path(*chosen).filename().string());
+  auto name = availableName(maps, "map-" + slugify(stem) + lowerASCII(ext));
+  if (!name) return fail(name.error());
+  if (auto written = writeFileAtomic(maps / *name, *bytes); !written) return fail(written.error());
+  return *name;
+}
+
+Result<std::string> App::ReadMapImage(const std::string& path, const std::string& filename) {
+  auto bytes = readNamed(mapsFolder(path), filename);
+  if (!bytes) return fail(bytes.error());
+  return "data:" + mapImageMime(splitExtension(filename).second) + ";base64," +
+         base64Encode(*bytes);
+}
+
+Result<std::string> App::ImportNotesText() {
+  auto chosen = shell().chooseOpenFile(
+      {.title = "Choose a notes file",
+       .filters = {{"Text files (*.txt;*.md;*.markdown;*.csv)", "*.txt;*.md;*.markdown;*.csv"}}});
+  if (!chosen) return fail(chosen.error());
+  if (chosen->empty()) return std::string();
+  return readFile(*chosen);
+}
+
+}  // namespace oak

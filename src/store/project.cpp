@@ -1,0 +1,164 @@
+#include "store/project.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "app/app.h"
+#include "documents/text_form.h"
+#include "store/seeds.h"
+
+namespace oak {
+
+namespace {
+
+constexpr const char* kMetaFile = "project.json";
+
+std::string homeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+      !found->pw_dir) {
+    return "";
+  }
+  return found->pw_dir;
+}
+
+}  // namespace
+
+ProjectMeta normalizeMeta(ProjectMeta meta) {
+  if (!meta.focus) meta.focus = FocusSettings{};
+  meta.manuscriptFormat = meta.manuscriptFormat == "txt" ? "txt" : "md";
+  return meta;
+}
+
+ProjectMeta newProjectMeta(const std::string& name) {
+  ProjectMeta meta;
+  meta.name = name;
+  meta.wordCountGoal = 80000;
+  meta.dailyWordGoal = 500;
+  meta.createdAt = nowStamp();
+  meta.updatedAt = meta.createdAt;
+  meta.focus = FocusSettings{};
+  meta.manuscriptFormat = "md";
+  return meta;
+}
+
+Result<ProjectMeta> readProjectMeta(const fs::path& folder) {
+  auto text = readFile(folder / kMetaFile);
+  if (!text) {
+    if (isNotFound(text.error())) {
+      return fail(std::string("this folder is not an Oakscribe project (no ") + kMetaFile +
+                  " found)");
+    }
+    return fail(text.error());
+  }
+  const std::string invalid = std::string(kMetaFile) + " is not valid JSON: ";
+  auto json = parseJSON(*text);
+  if (!json) return wrap(invalid, json.error());
+  // A bare null holds no fields, like an empty object.
+  auto meta = json->is_null() ? ProjectMeta{} : decodeProjectMeta(*json);
+  if (!meta) return wrap(invalid, meta.error());
+  return normalizeMeta(std::move(*meta));
+}
+
+Status scaffoldProject(const fs::path& folder, const ProjectMeta& meta) {
+  for (const char* sub : {"manuscript", "characters", "worldbuilding", "worldbuilding/codex"}) {
+    if (auto made = makeFolders(folder / sub); !made) return made;
+  }
+  if (auto written = writeJSON(folder / kMetaFile, Json(meta)); !written) return written;
+  const std::pair<const char*, std::string> seeds[] = {
+      {"outline.json", outlineSeed()},
+      {"noteboard.json", noteBoardSeed()},
+      {"worldbuilding/locations.json", locationsSeed()},
+      {"worldbuilding/lore.json", loreSeed()},
+      {"manuscript/chapter-01.md", serializeDoc("Chapter 1", "", "md")},
+  };
+  for (const auto& [name, text] : seeds) {
+    if (auto written = writeFileAtomic(folder / name, text); !written) return written;
+  }
+  return {};
+}
+
+std::string booksFolder() {
+  std::string home = homeFolder();
+  return home.empty() ? "" : (fs::path(home) / "Documents").string();
+}
+
+Status checkNotInsideBook(const fs::path& folder) {
+  for (fs::path at = cleanPath(folder);; at = at.parent_path()) {
+    // A folder that may not be looked into holds no book we could open.
+    if (existsAt(at / kMetaFile).value_or(false)) {
+      std::string name = at.has_filename() ? at.filename().string() : at.string();
+      return fail("that folder is inside your book “" + name +
+                  "”. Choose a folder outside it — Documents works well");
+    }
+    if (at == at.parent_path()) return {};
+  }
+}
+
+Result<std::optional<Project>> App::CreateProject(const std::string& name) {
+  std::string trimmed(trimSpace(name));
+  if (trimmed.empty()) return fail("project name cannot be empty");
+
+  auto chosen = shell().chooseFolder({.title = "Choose where to create your project",
+                                      .defaultDir = booksFolder(),
+                                      .canCreateFolders = true});
+  if (!chosen) return fail(chosen.error());
+  if (chosen->empty()) return std::nullopt;
+  if (auto outside = checkNotInsideBook(*chosen); !outside) return fail(outside.error());
+
+  std::string slug = slugify(trimmed);
+  fs::path folder = fs::path(*chosen) / slug;
+  // When the place cannot be looked into, making the folder reports why.
+  if (existsAt(folder).value_or(false))
+    return fail("a folder named " + quote(slug) + " already exists there");
+
+  ProjectMeta meta = newProjectMeta(trimmed);
+  if (auto made = scaffoldProject(folder, meta); !made) {
+    return wrap("could not create project: ", made.error());
+  }
+  rememberFolder(folder.string());
+  return Project{folder.string(), std::move(meta)};
+}
+
+Result<std::optional<Project>> App::OpenProject() {
+  auto chosen = shell().chooseFolder(
+      {.title = "Open a project folder", .defaultDir = "", .canCreateFolders = false});
+  if (!chosen) return fail(chosen.error());
+  if (chosen->empty()) return std::nullopt;
+  auto project = LoadProject(*chosen);
+  if (!project) return fail(project.error());
+  rememberFolder(*chosen);
+  return std::move(*project);
+}
+
+Result<Project> App::LoadProject(const std::string& path) {
+  unlockFolder(path);
+  auto meta = readProjectMeta(path);
+  if (!meta) {
+    if (isPermissionDenied(meta.error())) {
+      return fail(
+          "macOS needs your permission to open this folder again. Use “Open Project” and choose "
+          "it once more");
+    }
+    return fail(meta.error());
+  }
+  return Project{path, std::move(*meta)};
+}
+
+Result<ProjectMeta> App::SaveProjectMeta(const std::string& path, const ProjectMeta& meta) {
+  ProjectMeta saved = meta;
+  saved.updatedAt = nowStamp();
+  saved = normalizeMeta(std::move(saved));
+  if (auto written = writeJSON(fs::path(path) / kMetaFile, Json(saved)); !written) {
+    return wrap("could not save project: ", written.error());
+  }
+  return saved;
+}
+
+}  // namespace oak

@@ -1,0 +1,197 @@
+#include "documents/planning_files.h"
+
+#include <gtest/gtest.h>
+
+#include "store/seeds.h"
+#include "support/project_fixture.h"
+
+namespace oak {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readText;
+using test::writeText;
+
+class PlanningFiles : public test::ProjectTest {
+ protected:
+  PlanningFiles() {
+    // Start from an empty folder: every file and folder below is made by
+    // the operation under test.
+    fs::remove_all(book);
+    fs::create_directories(book);
+  }
+};
+
+TEST_F(PlanningFiles, MissingBoardsReadAsTheirSeedsAndAreNotCreated) {
+  const std::pair<const char*, Result<std::string>> cases[] = {
+      {"outline", app.ReadOutline(path)},
+      {"note board", app.ReadNoteBoard(path)},
+      {"locations", app.ReadWorldFile(path, "locations.json")},
+      {"lore", app.ReadWorldFile(path, "lore.json")},
+      {"atlas", app.ReadAtlas(path)},
+  };
+  const std::string seeds[] = {outlineSeed(), noteBoardSeed(), locationsSeed(), loreSeed(),
+                               atlasSeed()};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].first);
+    ASSERT_TRUE(cases[i].second) << cases[i].second.error().message;
+    EXPECT_EQ(*cases[i].second, seeds[i]);
+  }
+  EXPECT_TRUE(tree().empty());
+}
+
+TEST_F(PlanningFiles, WritesPassTheTextThroughUnchanged) {
+  const std::string text = "not JSON at all \xff\n";
+  fs::create_directories(file("worldbuilding"));
+  ASSERT_TRUE(app.WriteOutline(path, text));
+  ASSERT_TRUE(app.WriteNoteBoard(path, text + "2"));
+  ASSERT_TRUE(app.WriteWorldFile(path, "lore.json", text + "3"));
+  ASSERT_TRUE(app.WriteAtlas(path, text + "4"));
+  EXPECT_EQ(app.ReadOutline(path).value(), text);
+  EXPECT_EQ(app.ReadNoteBoard(path).value(), text + "2");
+  EXPECT_EQ(app.ReadWorldFile(path, "lore.json").value(), text + "3");
+  EXPECT_EQ(app.ReadAtlas(path).value(), text + "4");
+  EXPECT_EQ(readText(file("outline.json")), text);
+  EXPECT_TRUE(test::tempLeftovers(book).empty());
+}
+
+TEST_F(PlanningFiles, WritesMakeOnlyTheFoldersTheyOwn) {
+  auto character = app.WriteCharacter(path, "character-01.json", "{}");
+  ASSERT_FALSE(character);
+  EXPECT_TRUE(character.error().message.ends_with(": No such file or directory"));
+  auto world = app.WriteWorldFile(path, "locations.json", "{}");
+  ASSERT_FALSE(world);
+  EXPECT_TRUE(world.error().message.ends_with(": No such file or directory"));
+  EXPECT_TRUE(tree().empty());
+
+  ASSERT_TRUE(app.WriteCodexEntry(path, "entry-01.json", "{\"a\":1}"));
+  EXPECT_EQ(readText(file("worldbuilding/codex/entry-01.json")), "{\"a\":1}");
+  fs::remove_all(file("worldbuilding"));
+  ASSERT_TRUE(app.WriteAtlas(path, "{}"));
+  EXPECT_EQ(tree(), (std::vector<std::string>{"worldbuilding", "worldbuilding/atlas.json"}));
+
+  fs::create_directories(file("characters"));
+  ASSERT_TRUE(app.WriteCharacter(path, "Ada", "{}"));
+  EXPECT_EQ(app.ReadCharacter(path, "Ada").value(), "{}");
+}
+
+TEST_F(PlanningFiles, MissingEntriesAreNotFound) {
+  fs::create_directories(file("characters"));
+  auto character = app.ReadCharacter(path, "gone.json");
+  ASSERT_FALSE(character);
+  EXPECT_EQ(character.error().message,
+            "open " + file("characters/gone.json").string() + ": No such file or directory");
+  EXPECT_FALSE(app.ReadCodexEntry(path, "gone.json"));
+  EXPECT_FALSE(app.ReadMapImage(path, "gone.png"));
+}
+
+TEST_F(PlanningFiles, ListsJsonFilesOfExactlyThatCase) {
+  for (const char* name : {"a.json", "B.json", "c.JSON", "notes.txt", "x.json/inner.json"}) {
+    writeText(file("characters") / name, "{}");
+    writeText(file("worldbuilding/codex") / name, "{}");
+  }
+  const std::vector<std::string> want = {"B.json", "a.json"};
+  EXPECT_EQ(app.ListCharacters(path).value(), want);
+  EXPECT_EQ(app.ListCodexEntries(path).value(), want);
+
+  fs::remove_all(book);
+  EXPECT_TRUE(app.ListCharacters(path).value().empty());
+  EXPECT_TRUE(app.ListCodexEntries(path).value().empty());
+}
+
+TEST_F(PlanningFiles, RefusedNamesTouchNothing) {
+  fs::create_directories(file("characters"));
+  fs::create_directories(file("worldbuilding/maps"));
+  writeText(file("worldbuilding/Lore.json"), "{}");
+  const std::vector<std::string> before = tree();
+  for (const std::string bad : {"", "..", ".x.json", "../outline.json", "a/b"}) {
+    SCOPED_TRACE(bad);
+    const std::string message = "invalid filename: " + quote(bad);
+    EXPECT_EQ(app.ReadCharacter(path, bad).error().message, message);
+    EXPECT_EQ(app.WriteCharacter(path, bad, "x").error().message, message);
+    EXPECT_EQ(app.ReadCodexEntry(path, bad).error().message, message);
+    EXPECT_EQ(app.WriteCodexEntry(path, bad, "x").error().message, message);
+    EXPECT_EQ(app.ReadMapImage(path, bad).error().message, message);
+  }
+  for (const std::string bad : {"Lore.json", "atlas.json", "../outline.json", "lore.json\n"}) {
+    SCOPED_TRACE(bad);
+    const std::string message = "unknown worldbuilding file: " + quote(bad);
+    EXPECT_EQ(app.ReadWorldFile(path, bad).error().message, message);
+    EXPECT_EQ(app.WriteWorldFile(path, bad, "x").error().message, message);
+  }
+  EXPECT_EQ(tree(), before);
+}
+
+TEST_F(PlanningFiles, ImportedMapsGetFreeSluggedNames) {
+  writeText(tmp / "pick" / "My Map.PNG", std::string("\x89PNG\r\n\x1a\n\0bytes", 14));
+  writeText(tmp / "pick" / "???.Svg", "<svg/>");
+  writeText(tmp / "pick" / "noext", "raw");
+  const std::pair<fs::path, const char*> cases[] = {
+      {tmp / "pick" / "My Map.PNG", "map-my-map.png"},
+      {tmp / "pick" / "My Map.PNG", "map-my-map-restored.png"},
+      {tmp / "pick" / "My Map.PNG", "map-my-map-restored-2.png"},
+      {tmp / "pick" / "???.Svg", "map-untitled-project.svg"},
+      {tmp / "pick" / "noext", "map-noext"},
+  };
+  for (const auto& [chosen, stored] : cases) {
+    shell.queueAnswers({chosen.string()});
+    auto name = app.ImportMapImage(path);
+    ASSERT_TRUE(name) << name.error().message;
+    EXPECT_EQ(*name, stored);
+    EXPECT_EQ(readText(file("worldbuilding/maps") / stored), readText(chosen));
+  }
+  const ShownDialog dialog = shell.shownDialogs().at(0);
+  EXPECT_EQ(dialog.kind, "open");
+  EXPECT_EQ(dialog.title, "Choose a map image");
+  ASSERT_EQ(dialog.filters.size(), 1u);
+  EXPECT_EQ(dialog.filters[0].name, "Images (*.png;*.jpg;*.jpeg;*.gif;*.webp;*.svg)");
+  EXPECT_EQ(dialog.filters[0].pattern, "*.png;*.jpg;*.jpeg;*.gif;*.webp;*.svg");
+  EXPECT_TRUE(test::tempLeftovers(book).empty());
+}
+
+TEST_F(PlanningFiles, ImportingNothingChangesNothing) {
+  EXPECT_EQ(app.ImportMapImage(path).value(), "");  // cancelled
+  shell.queueAnswers({(tmp / "gone.png").string()});
+  auto missing = app.ImportMapImage(path);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message,
+            "open " + (tmp / "gone.png").string() + ": No such file or directory");
+  EXPECT_TRUE(tree().empty());
+}
+
+TEST_F(PlanningFiles, MapImagesReadAsDataAddresses) {
+  writeText(file("worldbuilding/maps/a.PNG"), "abc");
+  writeText(file("worldbuilding/maps/b.bmp"), std::string("\0\xff", 2));
+  EXPECT_EQ(app.ReadMapImage(path, "a.PNG").value(), "data:image/png;base64,YWJj");
+  EXPECT_EQ(app.ReadMapImage(path, "b.bmp").value(), "data:application/octet-stream;base64,AP8=");
+}
+
+TEST(MapImageMime, ByLowerCasedExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {".png", "image/png"},
+      {".JPG", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},
+      {".WebP", "image/webp"},
+      {".svg", "image/svg+xml"},
+      {".bmp", "application/octet-stream"},
+      {"", "application/octet-stream"},
+  };
+  for (const auto& [ext, mime] : cases) EXPECT_EQ(mapImageMime(ext), mime) << ext;
+}
+
+TEST_F(PlanningFiles, ImportNotesTextReadsTheChosenFile) {
+  writeText(tmp / "notes.md", "- one\n- two\n");
+  shell.queueAnswers({(tmp / "notes.md").string(), ""});
+  EXPECT_EQ(app.ImportNotesText().value(), "- one\n- two\n");
+  EXPECT_EQ(app.ImportNotesText().value(), "");
+  const ShownDialog dialog = shell.shownDialogs().at(0);
+  EXPECT_EQ(dialog.title, "Choose a notes file");
+  ASSERT_EQ(dialog.filters.size(), 1u);
+  EXPECT_EQ(dialog.filters[0].name, "Text files (*.txt;*.md;*.markdown;*.csv)");
+  EXPECT_EQ(dialog.filters[0].pattern, "*.txt;*.md;*.markdown;*.csv");
+  EXPECT_TRUE(tree().empty());
+}
+
+}  // namespace
+}  // namespace oak
