@@ -39,21 +39,30 @@ ChapterInfo describe(const std::string& filename, std::string_view text) {
 
 }  // namespace
 
-Result<std::vector<ChapterInfo>> listDocs(const fs::path& folder) {
-  std::vector<ChapterInfo> docs;
+Result<std::vector<std::string>> fileNames(const fs::path& folder) {
+  std::vector<std::string> names;
   std::error_code ec;
-  fs::directory_iterator entries(folder, ec);
-  if (ec == std::errc::no_such_file_or_directory) return docs;
+  fs::directory_iterator entry(folder, ec);
+  if (ec == std::errc::no_such_file_or_directory) return names;
+  for (; !ec && entry != fs::directory_iterator(); entry.increment(ec)) {
+    std::error_code typeError;  // an entry gone meanwhile: its read will tell
+    if (!entry->is_directory(typeError)) names.push_back(entry->path().filename().string());
+  }
   if (ec) return fail(systemError("open", folder.string(), ec));
-  for (const fs::directory_entry& entry : entries) {
-    std::string name = entry.path().filename().string();
-    if (entry.is_directory(ec) || !isDocumentName(name)) continue;
-    auto text = readFile(entry.path());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Result<std::vector<ChapterInfo>> listDocs(const fs::path& folder) {
+  auto names = fileNames(folder);
+  if (!names) return fail(names.error());
+  std::vector<ChapterInfo> docs;
+  for (const std::string& name : *names) {
+    if (!isDocumentName(name)) continue;
+    auto text = readFile(folder / name);
     if (!text) return fail(text.error());
     docs.push_back(describe(name, *text));
   }
-  std::sort(docs.begin(), docs.end(),
-            [](const ChapterInfo& a, const ChapterInfo& b) { return a.filename < b.filename; });
   return docs;
 }
 

@@ -12,6 +12,10 @@ namespace oak {
 // "chapter", "scene", "character", "codex"; any other kind: the manuscript.
 fs::path docDir(const fs::path& project, std::string_view kind);
 
+// The names of the entries of a folder that are not folders, sorted
+// byte-wise; a missing folder has none.
+Result<std::vector<std::string>> fileNames(const fs::path& folder);
+
 // The .md/.txt files of a folder (any letter case), sorted by name;
 // a missing folder lists as empty.
 Result<std::vector<ChapterInfo>> listDocs(const fs::path& folder);

@@ -2,8 +2,6 @@
 // interface: it is stored and returned unchanged, never parsed here.
 #include "documents/planning_files.h"
 
-#include <algorithm>
-
 #include "app/app.h"
 #include "documents/doc_files.h"
 #include "documents/text_form.h"
@@ -28,16 +26,9 @@ Result<std::string> readOrSeed(const fs::path& file, SeedFn seed) {
 
 // The ".json" files of a folder, exactly that letter case, sorted by name.
 Result<std::vector<std::string>> listJsonNames(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  fs::directory_iterator entries(folder, ec);
-  if (ec == std::errc::no_such_file_or_directory) return names;
-  if (ec) return fail(systemError("open", folder.string(), ec));
-  for (const fs::directory_entry& entry : entries) {
-    std::string name = entry.path().filename().string();
-    if (!entry.is_directory(ec) && name.ends_with(".json")) names.push_back(std::move(name));
-  }
-  std::sort(names.begin(), names.end());
+  auto names = fileNames(folder);
+  if (names)
+    std::erase_if(*names, [](const std::string& name) { return !name.ends_with(".json"); });
   return names;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "store/folder_grants.h"
 #include "store/seeds.h"
 #include "support/ordinary_user.h"
 #include "support/project_fixture.h"
@@ -173,25 +174,27 @@ TEST(CheckNotInsideBook, LooksForABookFromTheFolderUp) {
   }
 }
 
-// Sets HOME for one test and puts the old value back.
-class HomeScope {
+// Sets (or with nullptr removes) an environment variable for one test and
+// puts the old value back.
+class EnvScope {
  public:
-  explicit HomeScope(const char* home) {
-    if (const char* old = std::getenv("HOME")) saved_ = old;
-    home ? ::setenv("HOME", home, 1) : ::unsetenv("HOME");
+  EnvScope(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
   }
-  ~HomeScope() { saved_ ? ::setenv("HOME", saved_->c_str(), 1) : ::unsetenv("HOME"); }
+  ~EnvScope() { saved_ ? ::setenv(name_, saved_->c_str(), 1) : ::unsetenv(name_); }
 
  private:
+  const char* name_;
   std::optional<std::string> saved_;
 };
 
 TEST(BooksFolder, IsDocumentsInTheHomeFolder) {
   {
-    HomeScope home("/home/writer");
+    EnvScope home("HOME", "/home/writer");
     EXPECT_EQ(booksFolder(), "/home/writer/Documents");
   }
-  HomeScope none(nullptr);
+  EnvScope none("HOME", nullptr);
   // Without HOME the account's home folder is taken from the user database.
   EXPECT_TRUE(booksFolder().ends_with("/Documents")) << booksFolder();
 }
@@ -205,7 +208,7 @@ class ProjectOperations : public ::testing::Test {
 };
 
 TEST_F(ProjectOperations, CreateProjectTrimsTheNameAndSlugsTheFolder) {
-  HomeScope home(tmp.path().c_str());
+  EnvScope home("HOME", tmp.path().c_str());
   const std::tuple<const char*, const char*, const char*> cases[] = {
       {"  Café Noir!  ", "caf-noir", "Café Noir!"},
       {"???", "untitled-project", "???"},
@@ -370,6 +373,42 @@ TEST_F(ProjectOperations, FailedSaveKeepsTheOldFile) {
   EXPECT_TRUE(saved.error().message.starts_with("could not save project: "));
   EXPECT_TRUE(saved.error().message.ends_with(": Permission denied"));
   EXPECT_EQ(readText(tmp / "book" / "project.json"), "{\"name\": \"Old\"}");
+}
+
+// Records which folders get a grant and which grants are opened.
+class RecordingBookmarks final : public BookmarkPlatform {
+ public:
+  std::optional<std::string> createBookmark(const std::string& folder) override {
+    remembered.push_back(folder);
+    return "grant:" + folder;
+  }
+  std::optional<Opened> openBookmark(const std::string& data) override {
+    opened.push_back(data);
+    return Opened{data.substr(6), false};
+  }
+  std::vector<std::string> remembered, opened;
+};
+
+TEST(ProjectGrants, FoldersAreRememberedOnlyOnceAProjectIsThere) {
+  TempDir tmp;
+  EnvScope configHome("XDG_CONFIG_HOME", (tmp / "config").c_str());
+  auto bookmarks = std::make_shared<RecordingBookmarks>();
+  AppConfig config;
+  config.bookmarks = bookmarks;
+  ScriptedShell shell;
+  const std::string book = (tmp / "ash").string(), plain = (tmp / "plain").string();
+  {
+    App app(config);
+    app.startup(&shell);
+    shell.queueAnswers({tmp.path().string(), plain, book});
+    ASSERT_TRUE(app.CreateProject("Ash").value());
+    EXPECT_FALSE(app.OpenProject());  // not a project: no grant
+    ASSERT_TRUE(app.OpenProject().value());
+    EXPECT_EQ(bookmarks->remembered, (std::vector<std::string>{book, book}));
+  }
+  App later(config);  // a later run opens the grant before reading
+  EXPECT_TRUE(later.LoadProject(book));
+  EXPECT_EQ(bookmarks->opened, std::vector<std::string>{"grant:" + book});
 }
 
 }  // namespace
