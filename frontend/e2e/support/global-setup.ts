@@ -17,6 +17,8 @@ export default async function setup(project: TestProject): Promise<() => Promise
     executablePath: chromiumPath,
     headless: true,
     args: chromiumArgs,
+    // Scroll bars take their room as they do in the desktop program's web view.
+    ignoreDefaultArgs: ["--hide-scrollbars"],
   });
   project.provide("browserEndpoint", server.wsEndpoint());
   return () => server.close();

@@ -123,6 +123,14 @@ export function ProseEditor(props: ProseEditorProps) {
 
   const loaded = loading.state === "loaded";
 
+  // The body field is not controlled: with a chapter's worth of text, having
+  // React compare and copy its value (and its default value) on every
+  // keystroke costs more than the keystroke itself. It is filled once, when
+  // loaded, and is the source of every later change.
+  useLayoutEffect(() => {
+    if (loaded && fieldRef.current) fieldRef.current.value = latest.current.body;
+  }, [loaded]);
+
   useEffect(() => {
     if (focusMode && loaded) fieldRef.current?.focus();
   }, [focusMode, loaded]);
@@ -172,7 +180,10 @@ export function ProseEditor(props: ProseEditorProps) {
       edit.insert === ""
         ? document.execCommand("delete", false)
         : document.execCommand("insertText", false, edit.insert);
-    if (!inserted || field.value !== expected) editBody(expected, edit.selectionStart);
+    if (!inserted || field.value !== expected) {
+      field.value = expected;
+      editBody(expected, edit.selectionStart);
+    }
     field.setSelectionRange(edit.selectionStart, edit.selectionEnd);
     pendingSelection.current = [edit.selectionStart, edit.selectionEnd];
     setCaret(edit.selectionStart);
@@ -267,7 +278,6 @@ export function ProseEditor(props: ProseEditorProps) {
         <textarea
           ref={fieldRef}
           className="editor-body"
-          value={body}
           placeholder="Start writing…"
           spellCheck
           onChange={onBodyChange}

@@ -1,0 +1,228 @@
+// The prose editor as a writer meets it: a new project, chapter 1, autosave to
+// the file on disk, focus mode, Tab indentation with undo, a failing save.
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { expect, it } from "vitest";
+import { type App, startApp } from "./support/app";
+
+const BODY = "Start writing…";
+
+async function newProject(app: App, name = "My Novel"): Promise<string> {
+  const books = join(app.home, "Books");
+  mkdirSync(books, { recursive: true });
+  await app.queueDialogAnswers([books]);
+  const { page } = app;
+  await page.getByRole("button", { name: "New Project" }).click();
+  await page.getByPlaceholder("Project name, e.g. My Novel").fill(name);
+  await page.getByRole("button", { name: "Create", exact: true }).click();
+  await page.getByPlaceholder(BODY).waitFor();
+  return join(books, name.toLowerCase().replace(/\s+/g, "-"));
+}
+
+const body = (page: Page) => page.getByPlaceholder(BODY);
+const status = (page: Page) => page.locator(".editor-status");
+const chapterFile = (project: string, name = "chapter-01.md") => join(project, "manuscript", name);
+
+async function selection(page: Page): Promise<[number, number, string]> {
+  return body(page).evaluate((field: HTMLTextAreaElement) => [field.selectionStart, field.selectionEnd, field.value]);
+}
+
+it("writes chapter 1 to its file and shows it again after a reload", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const project = await newProject(app);
+  await expect.poll(() => page.getByPlaceholder("Title").inputValue()).toBe("Chapter 1");
+  await expect.poll(() => status(page).textContent()).toBe("0 words");
+
+  await body(page).click();
+  await page.keyboard.type("It was a dark night. The wind howled.");
+  await expect.poll(() => status(page).textContent()).toBe("8 wordsSaving…");
+  await page.getByText("Saved", { exact: true }).waitFor();
+  expect(readFileSync(chapterFile(project), "utf8")).toBe("# Chapter 1\n\nIt was a dark night. The wind howled.");
+  await app.screenshot("editor");
+
+  // A blank title is written as the fallback and shown again on leaving the field.
+  await page.getByPlaceholder("Title").fill("  ");
+  await body(page).click();
+  await expect.poll(() => page.getByPlaceholder("Title").inputValue()).toBe("Chapter 1");
+  await page.getByText("Saved", { exact: true }).waitFor();
+  await page.getByPlaceholder("Title").fill("Night");
+  await page.keyboard.press("Enter");
+  await page.getByText("Saved", { exact: true }).waitFor();
+  expect(readFileSync(chapterFile(project), "utf8")).toBe("# Night\n\nIt was a dark night. The wind howled.");
+
+  await page.reload();
+  await app.queueDialogAnswers([project]);
+  await page.getByRole("button", { name: "Open Project" }).click();
+  await expect.poll(() => body(page).inputValue()).toBe("It was a dark night. The wind howled.");
+  await expect.poll(() => page.getByPlaceholder("Title").inputValue()).toBe("Night");
+  expect(app.pageErrors).toEqual([]);
+});
+
+it("writes the last keystrokes when the writer switches documents at once", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const project = await newProject(app);
+  await page.getByRole("button", { name: "+ New Chapter" }).click();
+  await expect.poll(() => page.getByPlaceholder("Title").inputValue()).toBe("Chapter 2");
+  await body(page).click();
+  await page.keyboard.type("Second.");
+  await page.getByRole("button", { name: /^Chapter 1/ }).click();
+  await expect.poll(() => page.getByPlaceholder("Title").inputValue()).toBe("Chapter 1");
+  await expect.poll(() => readFileSync(chapterFile(project, "chapter-02.md"), "utf8")).toBe("# Chapter 2\n\nSecond.");
+});
+
+it("turns focus mode on and off with Escape", async () => {
+  const app = await startApp();
+  const { page } = app;
+  await newProject(app);
+  await body(page).click();
+  await page.keyboard.type("One sentence. Another one.\n\nA third, on its own line.");
+  await page.getByText("Saved", { exact: true }).waitFor();
+
+  await page.getByTitle("Focus mode", { exact: true }).click();
+  await page.locator(".workspace.focus-mode").waitFor();
+  await page.locator(".editor-box.dimming.typewriter").waitFor();
+  expect(await body(page).evaluate((field) => field === document.activeElement)).toBe(true);
+  expect(await status(page).count()).toBe(0);
+  expect(await page.getByPlaceholder("Title").getAttribute("class")).toContain("dim");
+  // The caret is at the end: the last sentence is the lit one.
+  expect(await page.locator(".seg.active").allTextContents()).toEqual(["A third, on its own line."]);
+  await page.keyboard.press("Control+Home");
+  await expect.poll(() => page.locator(".seg.active").allTextContents()).toEqual(["One sentence. "]);
+  await page.waitForTimeout(400); // the fade
+  await app.screenshot("editor-focus-mode");
+
+  await page.keyboard.press("Escape");
+  await page.locator(".workspace:not(.focus-mode)").waitFor();
+  expect(await page.locator(".editor-box").getAttribute("class")).toBe("editor-box");
+  expect(await page.locator(".seg").count()).toBe(1); // only the closing zero-width space
+  await status(page).waitFor();
+});
+
+it("indents with Tab and Shift-Tab, and undo takes it back", async () => {
+  const app = await startApp();
+  const { page } = app;
+  await newProject(app);
+  await body(page).click();
+  await page.keyboard.type("line one");
+  await page.keyboard.press("Enter");
+  await page.keyboard.type("line two");
+
+  await page.keyboard.press("Home");
+  await page.keyboard.press("Tab");
+  expect(await selection(page)).toEqual([10, 10, "line one\n\tline two"]);
+
+  await page.keyboard.press("Control+a");
+  await page.keyboard.press("Tab");
+  expect(await selection(page)).toEqual([1, 20, "\tline one\n\t\tline two"]);
+  await page.keyboard.press("Shift+Tab");
+  await page.keyboard.press("Shift+Tab");
+  expect(await selection(page)).toEqual([0, 17, "line one\nline two"]);
+
+  // Nothing to remove: nothing happens, and the field keeps the keyboard.
+  await page.keyboard.press("Shift+Tab");
+  expect(await selection(page)).toEqual([0, 17, "line one\nline two"]);
+  expect(await body(page).evaluate((field) => field === document.activeElement)).toBe(true);
+
+  await page.keyboard.press("Control+z");
+  expect((await selection(page))[2]).toBe("line one\n\tline two");
+  await page.keyboard.press("Control+z");
+  expect((await selection(page))[2]).toBe("\tline one\n\t\tline two");
+  await page.keyboard.press("Control+z");
+  expect((await selection(page))[2]).toBe("line one\n\tline two");
+  await page.keyboard.press("Control+Shift+z");
+  expect((await selection(page))[2]).toBe("\tline one\n\t\tline two");
+
+  // Undone edits are edits: autosave writes them.
+  await page.getByText("Saved", { exact: true }).waitFor();
+});
+
+it("shows a failing save with the backend's message, even in focus mode", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const project = await newProject(app);
+  await body(page).click();
+  await page.keyboard.type("Safe.");
+  await page.getByText("Saved", { exact: true }).waitFor();
+
+  // A file where the manuscript folder was: no write can go there, not even root's.
+  rmSync(join(project, "manuscript"), { recursive: true });
+  writeFileSync(join(project, "manuscript"), "");
+  await page.getByTitle("Focus mode", { exact: true }).click();
+  await page.keyboard.type(" Lost?");
+  const error = page.locator(".editor-status .save-error");
+  await error.waitFor();
+  const shown = (await error.textContent()) ?? "";
+  expect(shown).toMatch(/^Could not save: ./);
+  const backend = await app
+    .call("WriteChapter", project, "chapter-01.md", "x")
+    .then(() => "no error", (err: Error) => err.message);
+  // The same message as the backend's own, but for the name of its temporary file.
+  const unnamed = (message: string) => message.replace(/\.tmp-\w+/g, ".tmp-N");
+  expect(unnamed(shown)).toBe(unnamed("Could not save: " + backend));
+  expect(await body(page).inputValue()).toBe("Safe. Lost?");
+  await app.screenshot("editor-save-error");
+
+  // The folder is back: the next change saves everything.
+  rmSync(join(project, "manuscript"));
+  mkdirSync(join(project, "manuscript"));
+  await page.keyboard.type("!");
+  await page.keyboard.press("Escape");
+  await page.getByText("Saved", { exact: true }).waitFor();
+  expect(readFileSync(chapterFile(project), "utf8")).toBe("# Chapter 1\n\nSafe. Lost?!");
+});
+
+it("draws the overlay exactly where the field's own letters are", async () => {
+  const app = await startApp();
+  const { page } = app;
+  await newProject(app);
+  const text =
+    "A wordsolongthatithastobebrokeninsidebecausenolinecanholditwholeeveninthewidestofwindows and more.\n" +
+    "\tA tab, \u201Cquotes\u201D, and trailing spaces.     \n" +
+    "Lorem ipsum dolor sit amet. ".repeat(80) +
+    "\n\n  indented\n";
+  await body(page).fill(text);
+  const box = page.locator(".editor-box");
+  for (const scroll of [0, 250, 1e6]) {
+    await body(page).evaluate((field, top) => {
+      field.scrollTop = top;
+    }, scroll);
+    await page.waitForTimeout(100);
+    const drawn = await box.screenshot();
+    const style = await page.addStyleTag({
+      content:
+        ".prose-editor .segment-overlay { visibility: hidden } .prose-editor .editor-body { color: var(--text) !important }",
+    });
+    const own = await box.screenshot();
+    await style.evaluate((node: HTMLStyleElement) => node.remove());
+    expect(drawn.equals(own), `overlay out of line at scroll ${scroll}`).toBe(true);
+  }
+});
+
+it("keeps the caret's line in the middle with the typewriter aid", async () => {
+  const app = await startApp();
+  const { page } = app;
+  await newProject(app);
+  await body(page).fill("Lorem ipsum dolor sit amet. ".repeat(200) + "\n\n");
+  await page.getByTitle("Focus mode", { exact: true }).click();
+  await body(page).press("Control+End");
+  await page.keyboard.type("The end.");
+  const centred = async () =>
+    page.evaluate(() => {
+      const field = document.querySelector<HTMLTextAreaElement>(".editor-body")!.getBoundingClientRect();
+      const marker = document.querySelector(".caret-marker")!.getBoundingClientRect();
+      return Math.abs(marker.top + marker.height / 2 - (field.top + field.height / 2));
+    });
+  await expect.poll(centred).toBeLessThan(2);
+  await body(page).press("Control+Home");
+  await page.keyboard.press("PageDown");
+  await expect.poll(centred).toBeLessThan(2);
+
+  // The scroll bar shows while the wheel turns, and hides again.
+  await page.mouse.move(500, 400);
+  await page.mouse.wheel(0, 200);
+  await page.locator(".editor-box.scrolling").waitFor();
+  await page.locator(".editor-box:not(.scrolling)").waitFor({ timeout: 3000 });
+});
