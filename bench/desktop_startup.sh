@@ -23,13 +23,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 150); do [ -s "$work/display" ] && break; sleep 0.2; done
-export DISPLAY=":$(head -n1 "$work/display")" NO_AT_BRIDGE=1
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_CACHE_HOME=$work/home/.cache
-mkdir -p "$HOME"
+source tests/desktop/x_session.sh
+start_x_session
 
 descendants() {
   local pid
@@ -48,14 +43,7 @@ pss_kb() {
   echo "$total"
 }
 
-# Waits up to $2 seconds for a line starting with $1 in file $3.
-wait_line() {
-  local deadline=$((SECONDS + $2))
-  until grep -q "^$1" "$3"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
+has_line() { grep -q "^$1" "$2"; }
 
 # One start: prints "window_ms paint_ms pss_kb".
 measure() {
@@ -64,7 +52,7 @@ measure() {
   start=$(date +%s%6N)
   env OAKSCRIBE_STARTUP_TIMING=1 "$@" >"$out" 2>/dev/null &
   pid=$!
-  if ! wait_line oakscribe-first-paint 60 "$out"; then
+  if ! wait_for 60 has_line oakscribe-first-paint "$out"; then
     kill "$pid"; wait "$pid" 2>/dev/null || true
     echo "no first paint from $*" >&2
     return 1
@@ -111,7 +99,7 @@ for policy in ondemand always never; do
     : >"$out"
     BARE_POLICY=$policy BARE_PAGE=scroll "$bare" >"$out" 2>/dev/null &
     pid=$!
-    wait_line oakscribe-scroll 120 "$out" || echo "oakscribe-scroll nan" >>"$out"
+    wait_for 300 has_line oakscribe-scroll "$out" || echo "oakscribe-scroll nan" >>"$out"
     kill "$pid"; wait "$pid" 2>/dev/null || true
     awk '/^oakscribe-scroll/ {print $2}' "$out"
   done | median | awk -v p="$policy" '{printf "  policy %-9s %7.1f ms (%.1f frames/s)\n", p, $1, 300000 / $1}'

@@ -38,3 +38,9 @@ add_executable(oakscribe ${CMAKE_SOURCE_DIR}/src/main.cpp ${OAK_GTK_SOURCES}
   ${OAK_INTERFACE_SOURCE})
 target_compile_options(oakscribe PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${OAK_WARNINGS}>)
 target_link_libraries(oakscribe PRIVATE oakscribe_core PkgConfig::GTK)
+
+# The dialogs driven from a worker thread, for tests/desktop/dialogs.sh.
+add_executable(desktop_dialog_check ${CMAKE_SOURCE_DIR}/tests/desktop/dialog_check.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/gtk/gtk_shell.cpp)
+target_compile_options(desktop_dialog_check PRIVATE ${OAK_WARNINGS})
+target_link_libraries(desktop_dialog_check PRIVATE oakscribe_core PkgConfig::GTK)

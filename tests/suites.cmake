@@ -12,4 +12,7 @@ if(TARGET oakscribe)
   add_test(NAME desktop_smoke
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop/smoke.sh $<TARGET_FILE:oakscribe> ${CMAKE_BINARY_DIR})
   set_tests_properties(desktop_smoke PROPERTIES TIMEOUT 400)
+  add_test(NAME desktop_dialogs
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop/dialogs.sh $<TARGET_FILE:desktop_dialog_check>)
+  set_tests_properties(desktop_dialogs PROPERTIES TIMEOUT 300)
 endif()

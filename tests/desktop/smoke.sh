@@ -22,33 +22,16 @@ fail() {
   exit 1
 }
 
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  local limit=$1
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.2
-  done
-}
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/runtime NO_AT_BRIDGE=1
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/x_session.sh"
 
 # 1. Without a display the shell cannot start: "Error: " on stderr, status 0.
 status=0
-env -u DISPLAY -u WAYLAND_DISPLAY "$program" >/dev/null 2>"$work/nodisplay.err" || status=$?
+env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work" "$program" >/dev/null 2>"$work/nodisplay.err" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status without a display"
 grep -q '^Error: ' "$work/nodisplay.err" || fail "no 'Error: ' line without a display"
 
-# 2. A display of our own, on whatever number is free.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb_pid=$!
-wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+# 2. The program on a display of its own.
+start_x_session || fail "no X session"
 
 OAKSCRIBE_BRIDGE_SELFCHECK=1 "$program" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!

@@ -50,8 +50,10 @@ void settleLater(std::shared_ptr<WeakView> view, std::string script) {
 Json setClipboard(const Json& args) {
   if (!args.is_array() || args.size() != 1 || !args[0].is_string()) return nullptr;
   std::string text = args[0].get<std::string>();
-  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(),
-                         static_cast<gint>(text.size()));
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  gtk_clipboard_set_text(clipboard, text.c_str(), static_cast<gint>(text.size()));
+  // A clipboard manager may keep the text once the program has quit.
+  gtk_clipboard_set_can_store(clipboard, nullptr, 0);
   return true;
 }
 

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The desktop's dialogs opened from a worker thread, as operations open them,
+# and answered in the real GTK dialogs: a save accepted with its default
+# name, a folder dialog cancelled, a file typed into the open dialog.
+# Usage: dialogs.sh DIALOG_CHECK_PROGRAM
+set -euo pipefail
+program=$1
+work=$(mktemp -d)
+xvfb_pid=""
+check_pid=""
+cleanup() {
+  [ -n "$check_pid" ] && kill "$check_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work"/out "$work"/err; do [ -s "$f" ] && sed 's/^/  | /' "$f" >&2; done
+  exit 1
+}
+
+source "$(dirname "$0")/x_session.sh"
+start_x_session || fail "no X session"
+mkdir -p "$work/cwd" "$work/maps"
+: >"$work/maps/river.png"
+
+(cd "$work/cwd" && exec "$program") >"$work/out" 2>"$work/err" &
+check_pid=$!
+
+# Waits for the dialog titled $1, focuses it and presses the keys after it.
+answer() {
+  local title=$1 dialog=""
+  shift
+  shown() {
+    dialog=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)
+    [ -n "$dialog" ]
+  }
+  wait_for 60 shown || fail "no dialog \"$title\""
+  xdotool windowfocus --sync "$dialog"
+  "$@"
+}
+answered() { grep -q "^$1: " "$work/out"; }
+expect() {
+  wait_for 30 answered "$1" || fail "no answer from the $1 dialog"
+  local got
+  got=$(sed -n "s/^$1: //p" "$work/out")
+  [ "$got" = "$2" ] || fail "$1 dialog answered '$got', not '$2'"
+}
+
+expect "main loop" "error a dialog cannot be awaited on the main loop"
+answer "Export Manuscript" xdotool key Return
+expect save "$work/cwd/book.md"
+answer "Open Project" xdotool key Escape
+expect folder ""
+answer "Import Map" xdotool key ctrl+l type --delay 20 "$work/maps/river.png"
+xdotool key Return
+expect open "$work/maps/river.png"
+wait_for 30 bash -c "! kill -0 $check_pid 2>/dev/null" || fail "the check did not finish"
+echo "desktop dialogs: ok"

@@ -1,0 +1,28 @@
+# Shared by the desktop tests and the start-up benchmark (sourced): a private
+# Xvfb display and a polling wait. The caller sets $work (a scratch folder)
+# and kills $xvfb_pid when done.
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  local limit=$1
+  shift
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+
+# Starts Xvfb on whatever display number is free and exports DISPLAY, with
+# HOME and the XDG folders inside $work so nothing touches the user's own.
+start_x_session() {
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+  xvfb_pid=$!
+  wait_for 30 test -s "$work/display" || { echo "Xvfb did not start" >&2; return 1; }
+  export DISPLAY=":$(head -n1 "$work/display")" NO_AT_BRIDGE=1
+  export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+  export XDG_DATA_HOME=$work/home/.local/share XDG_CACHE_HOME=$work/home/.cache
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+}
