@@ -44,3 +44,10 @@ add_executable(desktop_dialog_check ${CMAKE_SOURCE_DIR}/tests/desktop/dialog_che
   ${CMAKE_SOURCE_DIR}/src/platform/gtk/gtk_shell.cpp)
 target_compile_options(desktop_dialog_check PRIVATE ${OAK_WARNINGS})
 target_link_libraries(desktop_dialog_check PRIVATE oakscribe_core PkgConfig::GTK)
+
+# The menu bar as built, printed for tests/desktop/smoke.sh.
+add_executable(desktop_menu_check ${CMAKE_SOURCE_DIR}/tests/desktop/menu_check.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/gtk/menus.cpp)
+target_compile_options(desktop_menu_check PRIVATE ${OAK_WARNINGS})
+target_include_directories(desktop_menu_check PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(desktop_menu_check PRIVATE PkgConfig::GTK)

@@ -10,7 +10,8 @@ set_tests_properties(secret_store_keyring PROPERTIES
 # The real desktop program under Xvfb.
 if(TARGET oakscribe)
   add_test(NAME desktop_smoke
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop/smoke.sh $<TARGET_FILE:oakscribe> ${CMAKE_BINARY_DIR})
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop/smoke.sh $<TARGET_FILE:oakscribe> ${CMAKE_BINARY_DIR}
+    $<TARGET_FILE:desktop_menu_check>)
   set_tests_properties(desktop_smoke PROPERTIES TIMEOUT 400)
   add_test(NAME desktop_dialogs
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop/dialogs.sh $<TARGET_FILE:desktop_dialog_check>)

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Starts the real desktop program under Xvfb and checks what a person would
 # see: the window, its title and minimum size, a painted start screen, the
-# bridge answering from the page, and Ctrl+Q ending the program.
-# Usage: smoke.sh PROGRAM ARTIFACT_DIR
+# bridge answering from the page (a project made through it), the menus and
+# Ctrl+Q ending the program.
+# Usage: smoke.sh PROGRAM ARTIFACT_DIR MENU_CHECK_PROGRAM
 set -euo pipefail
 program=$1
 artifacts=$2
+menu_check=$3
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
@@ -49,13 +51,14 @@ xdotool windowsize "$window" 400 300
 is_minimum() { [ "$(size)" = "900x600" ]; }
 wait_for 10 is_minimum || fail "window resized below its minimum: $(size)"
 
-# 3. The bridge: the page calls operations and the shell's clipboard.
+# 3. The bridge: the page calls operations and the shell's clipboard while
+# CreateProject waits on its folder dialog.
 bridge_reported() { grep -q '^oakscribe-bridge ' "$work/app.out"; }
 wait_for 90 bridge_reported || fail "the page reported no bridge results"
 sed -n 's/^oakscribe-bridge //p' "$work/app.out" >"$work/bridge.json"
 node - "$work/bridge.json" <<'JS' || fail "bridge results differ"
 const fs = require("fs");
-const got = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
+const { results: got, createStillWaiting } = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
 const want = [
   { op: "SupportURL", ok: true },
   { op: "TipProducts", ok: true, payload: [] },
@@ -72,10 +75,48 @@ want.forEach((w, i) => {
     ("payload" in w ? JSON.stringify(g.payload) === JSON.stringify(w.payload) : typeof g.payload === "string");
   if (!same) { bad = true; console.error("  call", i, "got", JSON.stringify(g), "want", JSON.stringify(w)); }
 });
+if (createStillWaiting !== true) { bad = true; console.error("  CreateProject settled before its dialog was answered"); }
 process.exit(bad ? 1 : 0);
 JS
 clipboard=$(xclip -o -selection clipboard 2>/dev/null || true)
 [ "$clipboard" = "oakscribe bridge check" ] || fail "clipboard holds '$clipboard'"
+
+# The folder dialog, answered with the books folder: the project is made
+# there, and a chapter written through the bridge is on disk byte for byte.
+books=$HOME/Documents
+mkdir -p "$books"
+dialog=""
+folder_dialog() {
+  dialog=$(xdotool search --onlyvisible --name '^Choose where to create your project$' 2>/dev/null | head -n1)
+  [ -n "$dialog" ]
+}
+wait_for 60 folder_dialog || fail "no folder dialog for CreateProject"
+xdotool windowfocus --sync "$dialog"
+xdotool key ctrl+l type --delay 20 "$books/"
+xdotool key Return
+project_reported() { grep -q '^oakscribe-project ' "$work/app.out"; }
+wait_for 60 project_reported || fail "the page reported no project"
+sed -n 's/^oakscribe-project //p' "$work/app.out" >"$work/project.json"
+node - "$work/project.json" "$books/smoke-book" <<'JS' || fail "project round trip differs"
+const fs = require("fs");
+const got = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
+const folder = process.argv[3];
+const problems = [];
+const expect = (what, ok) => { if (!ok) problems.push(what); };
+const { project, text, written, read, listed } = got;
+expect("CreateProject resolves with the new folder",
+  project.ok && project.payload.path === folder && project.payload.meta.name === "Smoke Book");
+expect("WriteChapter resolves with null", written?.ok && written.payload === null);
+expect("ReadChapter gives the text back unchanged", read?.ok && read.payload === text);
+expect("the chapter file holds the text",
+  fs.readFileSync(`${folder}/manuscript/chapter-01.md`, "utf8") === text);
+const chapter = listed?.ok && listed.payload.length === 1 && listed.payload[0];
+expect("ListChapters lists the chapter with its title",
+  chapter && chapter.filename === "chapter-01.md" && chapter.title === "A \u201cquoted\u201d chapter" &&
+  Number.isInteger(chapter.wordCount));
+if (problems.length) { console.error("  " + problems.join("\n  ") + "\n  got " + JSON.stringify(got)); }
+process.exit(problems.length ? 1 : 0);
+JS
 
 # 4. The page rendered: below the menu bar the theme background (within a few
 # shades, the start screen has a soft glow) dominates and some text stands
@@ -92,7 +133,35 @@ page_painted() {
 }
 wait_for 90 page_painted || fail "page not painted (background $background, text $text; see $shot)"
 
-# 5. Ctrl+Q quits, with status 0.
+# 5. Exactly three menus: the application menu, "Edit" and an empty "View".
+"$menu_check" >"$work/menus.txt" 2>"$work/menus.err" || fail "the menu check did not run"
+tab=$'\t'
+cat >"$work/menus.want" <<EOF
+Oakscribe
+  Hide Oakscribe
+  Hide Others
+  Show All
+  -
+  Quit Oakscribe$tab<Primary>q
+Edit
+  Undo$tab<Primary>z
+  Redo$tab<Primary><Shift>z
+  -
+  Cut$tab<Primary>x
+  Copy$tab<Primary>c
+  Paste$tab<Primary>v
+  Paste and Match Style$tab<Primary><Shift>v
+  Delete${tab}Delete
+  Select All$tab<Primary>a
+  -
+  Speech
+    Start Speaking
+    Stop Speaking
+View
+EOF
+diff -u "$work/menus.want" "$work/menus.txt" >&2 || fail "the menu bar differs"
+
+# 6. Ctrl+Q quits, with status 0.
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key ctrl+q
 exited() { ! kill -0 "$app_pid" 2>/dev/null; }

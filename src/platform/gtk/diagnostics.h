@@ -3,8 +3,10 @@
 // unless its environment variable is set:
 //   OAKSCRIBE_STARTUP_TIMING=1   prints when the window is mapped and when
 //                                the page first paints its content;
-//   OAKSCRIBE_BRIDGE_SELFCHECK=1 makes the page call a few operations through
-//                                the bridge and prints what came back.
+//   OAKSCRIBE_BRIDGE_SELFCHECK=1 makes the page call operations through the
+//                                bridge (one of them creates a project in
+//                                the folder chosen in its dialog) and prints
+//                                what came back.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
