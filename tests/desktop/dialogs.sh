@@ -55,7 +55,7 @@ expect save "$work/cwd/book.md"
 answer "Open Project" xdotool key Escape
 expect folder ""
 answer "Import Map" xdotool key ctrl+l type --delay 20 "$work/maps/river.png"
-xdotool key Return
+confirm_until_closed "Import Map" || fail "the open dialog did not close"
 expect open "$work/maps/river.png"
 wait_for 30 bash -c "! kill -0 $check_pid 2>/dev/null" || fail "the check did not finish"
 echo "desktop dialogs: ok"

@@ -93,7 +93,7 @@ folder_dialog() {
 wait_for 60 folder_dialog || fail "no folder dialog for CreateProject"
 xdotool windowfocus --sync "$dialog"
 xdotool key ctrl+l type --delay 20 "$books/"
-xdotool key Return
+confirm_until_closed "Choose where to create your project" || fail "the folder dialog did not close"
 project_reported() { grep -q '^oakscribe-project ' "$work/app.out"; }
 wait_for 60 project_reported || fail "the page reported no project"
 sed -n 's/^oakscribe-project //p' "$work/app.out" >"$work/project.json"

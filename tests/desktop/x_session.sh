@@ -26,3 +26,14 @@ start_x_session() {
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
 }
+
+# Presses Return until the window titled $1 is gone (up to 30 seconds): on a
+# loaded machine a file dialog's location completion can take a press first.
+confirm_until_closed() {
+  local deadline=$((SECONDS + 30))
+  while xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    xdotool key Return
+    sleep 2
+  done
+}
