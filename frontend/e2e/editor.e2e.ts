@@ -71,6 +71,13 @@ it("writes the last keystrokes when the writer switches documents at once", asyn
   await page.getByRole("button", { name: /^Chapter 1/ }).click();
   await expect.poll(() => page.getByPlaceholder("Title").inputValue()).toBe("Chapter 1");
   await expect.poll(() => readFileSync(chapterFile(project, "chapter-02.md"), "utf8")).toBe("# Chapter 2\n\nSecond.");
+
+  // Closing the project writes the open chapter's pending change too.
+  await body(page).click();
+  await page.keyboard.type("First.");
+  await page.getByRole("button", { name: "Close Project" }).click();
+  await page.getByRole("button", { name: "New Project" }).waitFor();
+  await expect.poll(() => readFileSync(chapterFile(project), "utf8")).toBe("# Chapter 1\n\nFirst.");
 });
 
 it("turns focus mode on and off with Escape", async () => {
@@ -182,6 +189,7 @@ it("draws the overlay exactly where the field's own letters are", async () => {
     "A wordsolongthatithastobebrokeninsidebecausenolinecanholditwholeeveninthewidestofwindows and more.\n" +
     "\tA tab, \u201Cquotes\u201D, and trailing spaces.     \n" +
     "Lorem ipsum dolor sit amet. ".repeat(80) +
+    "\nLines enough for the overlay to draw them in several blocks.".repeat(150) +
     "\n\n  indented\n";
   await body(page).fill(text);
   const box = page.locator(".editor-box");

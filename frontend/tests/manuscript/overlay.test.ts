@@ -1,6 +1,9 @@
 import { describe, expect, it } from "vitest";
 import {
+  type Chunk,
   commonPrefix,
+  LineChunks,
+  MAX_CHUNK_LINES as MAX,
   commonSuffix,
   OverlayModel,
   overlayLines,
@@ -189,5 +192,39 @@ describe("incremental drawing matches drawing afresh", () => {
   ])("common ends of $a.length and $b.length characters", ({ a, b, prefix, suffix }) => {
     expect(commonPrefix(a, b)).toBe(prefix);
     expect(commonSuffix(a, b, Math.min(a.length, b.length) - prefix)).toBe(suffix);
+  });
+});
+
+describe("LineChunks", () => {
+  const range = (from: number, to: number) => Array.from({ length: to - from }, (_, i) => from + i);
+  const spans = (chunks: Chunk[]) => chunks.map(({ key, from, to }) => [key, to - from]);
+
+  it.each([
+    // Keys of the lines at each keystroke (a key stays with its line); the
+    // blocks drawn after the last: [key of the first line, number of lines].
+    { name: "a chapter is cut into full blocks", steps: [range(0, 2 * MAX + 5)], expected: [[0, MAX], [MAX, MAX], [2 * MAX, 5]] },
+    { name: "an empty text is one block", steps: [[]], expected: [] },
+    {
+      // The full first block passes its last line to a block of its own.
+      name: "a line added to a full block leaves the blocks after it alone",
+      steps: [range(0, MAX + 5), [0, 1, 999, ...range(2, MAX + 5)]],
+      expected: [[0, MAX], [MAX - 1, 1], [MAX, 5]],
+    },
+    {
+      name: "a block whose first line went joins the one before",
+      steps: [
+        range(0, MAX + 5),
+        [0, 1, 2, ...range(4, MAX + 5)],
+        [0, 1, 2, ...range(4, MAX), ...range(MAX + 1, MAX + 5)],
+      ],
+      expected: [[0, MAX], [MAX + 2, 3]],
+    },
+  ])("$name", ({ steps, expected }) => {
+    const chunks = new LineChunks();
+    let last: Chunk[] = [];
+    for (const keys of steps) last = chunks.group(keys);
+    expect(spans(last)).toEqual(expected);
+    const covered = last.flatMap(({ from, to }) => range(from, to));
+    expect(covered).toEqual(range(0, steps[steps.length - 1]!.length));
   });
 });

@@ -281,3 +281,39 @@ export function samePieces(a: readonly Piece[], b: readonly Piece[]): boolean {
   });
 }
 
+
+/** The largest number of lines in one block of the overlay. */
+export const MAX_CHUNK_LINES = 64;
+
+export interface Chunk {
+  /** The key of the chunk's first line, which stays with the chunk. */
+  key: number;
+  from: number;
+  to: number;
+}
+
+/**
+ * Groups the overlay's lines into blocks of at most MAX_CHUNK_LINES, so that a
+ * keystroke renders and lays out again one block and the list of blocks
+ * rather than every line of the chapter. A block keeps starting at the same
+ * line from one keystroke to the next (lines are moved between blocks only
+ * when a block's first line goes or a block grows too long), because a line
+ * that moves to another block is drawn anew.
+ */
+export class LineChunks {
+  private starts = new Set<number>();
+
+  group(keys: readonly number[]): Chunk[] {
+    const chunks: Chunk[] = [];
+    let from = 0;
+    for (let i = 1; i <= keys.length; i++) {
+      const key = keys[i];
+      const end = key === undefined || this.starts.has(key) || i - from >= MAX_CHUNK_LINES;
+      if (!end) continue;
+      chunks.push({ key: keys[from] ?? 0, from, to: i });
+      from = i;
+    }
+    this.starts = new Set(chunks.map((chunk) => chunk.key));
+    return chunks;
+  }
+}
