@@ -6,7 +6,6 @@
 // Generates a book of 200 chapters and 300 scenes, about 1,000,000 words,
 // with an order.json, in a temporary folder that is removed afterwards.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,11 +16,12 @@
 #include "app/app.h"
 #include "documents/manuscript_order.h"
 #include "store/files.h"
+#include "timing.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace oak::bench;
 
 constexpr int kChapters = 200;
 constexpr int kScenes = 300;
@@ -103,20 +103,6 @@ std::size_t readEverything(const fs::path& book) {
 
 std::size_t listEverything(oak::App& app, const std::string& book) {
   return app.ListChapters(book).value().size() + app.ListScenes(book).value().size();
-}
-
-double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-template <class F>
-double timed(F&& f) {
-  auto start = Clock::now();
-  f();
-  return millis(Clock::now() - start);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace

@@ -13,8 +13,6 @@ std::unexpected<Error> notYet(const char* name) {
 
 }  // namespace
 
-Result<ProjectMeta> App::SetManuscriptFormat(const std::string&, const std::string&) { return notYet("SetManuscriptFormat"); }
-Result<std::string> App::ExportManuscript(const std::string&, const std::string&) { return notYet("ExportManuscript"); }
 Result<GitState> App::GitStatus(const std::string&) { return notYet("GitStatus"); }
 Result<GitState> App::GitInit(const std::string&) { return notYet("GitInit"); }
 Result<GitState> App::GitCommit(const std::string&, const std::string&) { return notYet("GitCommit"); }

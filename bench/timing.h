@@ -1,0 +1,27 @@
+#pragma once
+// Timing helpers shared by the benchmark programs.
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace oak::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double millis(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+template <class F>
+double timed(F&& f) {
+  auto start = Clock::now();
+  f();
+  return millis(Clock::now() - start);
+}
+
+inline double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace oak::bench

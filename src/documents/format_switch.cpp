@@ -1,0 +1,142 @@
+// Switching the whole manuscript between Markdown and plain text: every
+// chapter and scene is rewritten under its new extension, then the names
+// in order.json and outline.json, then project.json.
+#include <map>
+
+#include "app/app.h"
+#include "documents/doc_files.h"
+#include "documents/manuscript_order.h"
+#include "documents/text_form.h"
+#include "store/project.h"
+
+namespace oak {
+
+namespace {
+
+struct Conversion {
+  fs::path folder;
+  std::string from;
+  std::string to;
+};
+
+// Old name -> new name; chapters and scenes share it.
+using Renames = std::map<std::string, std::string>;
+
+std::string extensionOf(const std::string& format) { return format == "txt" ? ".txt" : ".md"; }
+
+// The files of one folder that carry the old extension, in name order. A
+// missing folder has none.
+Result<std::vector<Conversion>> conversionsIn(const fs::path& folder, const std::string& oldExt,
+                                              const std::string& newExt) {
+  auto names = fileNames(folder);
+  if (!names) return fail(names.error());
+  std::vector<Conversion> conversions;
+  for (const std::string& name : *names) {
+    auto [stem, ext] = splitExtension(name);
+    if (lowerASCII(ext) == oldExt) conversions.push_back({folder, name, stem + newExt});
+  }
+  return conversions;
+}
+
+// A converted file must never replace one of the writer's files: any clash
+// stops the switch before anything is touched.
+Status checkNoClash(const std::vector<Conversion>& conversions, const fs::path& project) {
+  std::map<fs::path, std::string> targets;
+  for (const Conversion& c : conversions) {
+    std::string where = c.folder.lexically_relative(project).string();
+    auto [earlier, fresh] = targets.emplace(c.folder / c.to, c.from);
+    if (!fresh) {
+      return fail("“" + earlier->second + "” and “" + c.from + "” would both become “" + c.to +
+                  "” in " + where + "; rename one of them, then switch again");
+    }
+    auto taken = existsAt(c.folder / c.to);
+    if (!taken) return fail(taken.error());
+    if (*taken) {
+      return fail("a file named “" + c.to + "” already exists in " + where +
+                  "; move or rename it, then switch again");
+    }
+  }
+  return {};
+}
+
+Status convert(const Conversion& c, const std::string& from, const std::string& to) {
+  auto text = readFile(c.folder / c.from);
+  if (!text) return fail(text.error());
+  SplitDocument doc = splitDoc(*text, from);
+  if (auto written = writeFileAtomic(c.folder / c.to, serializeDoc(doc.title, doc.body, to));
+      !written) {
+    return written;
+  }
+  std::error_code ec;
+  if (!fs::remove(c.folder / c.from, ec) && ec) {
+    return fail(systemError("remove", (c.folder / c.from).string(), ec));
+  }
+  return {};
+}
+
+void renameIn(std::optional<std::vector<std::string>>& names, const Renames& renames) {
+  if (!names) return;
+  for (std::string& name : *names) {
+    if (auto it = renames.find(name); it != renames.end()) name = it->second;
+  }
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// Every JSON string whose whole value is an old name gets the new one.
+Status renameInOutline(const fs::path& project, const Renames& renames) {
+  fs::path outline = project / "outline.json";
+  auto text = readFile(outline);
+  if (!text) return isNotFound(text.error()) ? Status{} : fail(text.error());
+  for (const auto& [from, to] : renames) replaceAll(*text, '"' + from + '"', '"' + to + '"');
+  return writeFileAtomic(outline, *text);
+}
+
+}  // namespace
+
+Result<ProjectMeta> App::SetManuscriptFormat(const std::string& path, const std::string& format) {
+  const std::string target = format == "txt" ? "txt" : "md";
+  auto meta = readProjectMeta(path);
+  if (!meta) return fail(meta.error());
+  const std::string current = meta->manuscriptFormat;
+  meta->manuscriptFormat = target;
+  if (target == current) return SaveProjectMeta(path, *meta);
+
+  const fs::path project = path;
+  std::vector<Conversion> conversions;
+  for (const fs::path& folder : {docDir(project, "chapter"), docDir(project, "scene")}) {
+    auto found = conversionsIn(folder, extensionOf(current), extensionOf(target));
+    if (!found) return fail(found.error());
+    conversions.insert(conversions.end(), found->begin(), found->end());
+  }
+  if (auto clear = checkNoClash(conversions, project); !clear) return fail(clear.error());
+
+  Renames renames;
+  for (const Conversion& c : conversions) {
+    if (auto converted = convert(c, current, target); !converted) return fail(converted.error());
+    renames[c.from] = c.to;
+  }
+  {
+    std::lock_guard lock(orderMu_);
+    ManuscriptOrder order = readManuscriptOrder(project);
+    renameIn(order.chapters, renames);
+    renameIn(order.scenes, renames);
+    if (order.parts) {
+      for (ManuscriptPart& part : *order.parts) {
+        if (auto it = renames.find(part.before); it != renames.end()) part.before = it->second;
+      }
+    }
+    if (auto written = writeManuscriptOrder(project, order); !written) {
+      return fail(written.error());
+    }
+  }
+  if (auto outlined = renameInOutline(project, renames); !outlined) return fail(outlined.error());
+  return SaveProjectMeta(path, *meta);
+}
+
+}  // namespace oak

@@ -1,0 +1,151 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "store/files.h"
+#include "support/project_fixture.h"
+
+namespace oak {
+namespace {
+
+using test::readText;
+using test::writeText;
+
+class ExportTest : public test::ProjectTest {
+ protected:
+  ExportTest() { fs::remove(file("manuscript/chapter-01.md")); }
+
+  void setProject(const std::string& name, const std::string& format) {
+    ProjectMeta meta;
+    meta.name = name;
+    meta.manuscriptFormat = format;
+    ASSERT_TRUE(app.SaveProjectMeta(path, meta));
+  }
+
+  // Exports into a file of the temporary folder and returns its text.
+  std::string exported(const std::string& format) {
+    std::string target = (tmp / ("out." + format)).string();
+    shell.queueAnswers({target});
+    auto written = app.ExportManuscript(path, format);
+    EXPECT_TRUE(written) << written.error().message;
+    EXPECT_EQ(written.value_or(""), target);
+    return readText(target);
+  }
+};
+
+TEST_F(ExportTest, LaysOutChaptersAndParts) {
+  struct Case {
+    const char* name;
+    const char* projectFormat;
+    std::vector<std::pair<std::string, std::string>> chapters;
+    const char* order;  // order.json, or nothing
+    const char* exportFormat;
+    const char* expected;
+  };
+  const std::vector<std::pair<std::string, std::string>> twoChapters = {
+      {"c1.md", "# One\n\nBody one.\n"}, {"c2.md", "# Two\n\nBody two."}};
+  const Case cases[] = {
+      {"no parts", "md", twoChapters, nullptr, "md", "# One\n\nBody one.\n\n# Two\n\nBody two.\n"},
+      {"a part before the first chapter", "md", twoChapters,
+       R"({"parts": [{"id": "p", "label": "  Part I ", "before": "c1.md"}]})", "md",
+       "# Part I\n\n\n## One\n\nBody one.\n\n## Two\n\nBody two.\n"},
+      {"plain text labels in capitals, blank labels left out", "md", twoChapters,
+       R"({"parts": [{"label": "Première partie", "before": "c1.md"},
+                     {"label": "  ", "before": "c2.md"}]})",
+       "txt", "PREMIÈRE PARTIE\n\n\nOne\n\nBody one.\n\nTwo\n\nBody two.\n"},
+      {"a part before a chapter that is gone still makes second-level headings", "md", twoChapters,
+       R"({"parts": [{"label": "Lost", "before": "gone.md"}]})", "md",
+       "## One\n\nBody one.\n\n## Two\n\nBody two.\n"},
+      {"the later of two parts before one chapter wins, in the writer's order", "md", twoChapters,
+       R"({"chapters": ["c2.md", "c1.md"], "parts": [{"label": "A", "before": "c1.md"},
+                                                     {"label": "B", "before": "c1.md"}]})",
+       "md", "## Two\n\nBody two.\n\n# B\n\n\n## One\n\nBody one.\n"},
+      {"a plain-text project's first lines become headings",
+       "txt",
+       {{"c1.txt", "The Ford\n\nThey crossed.\n"}, {"c2.md", "# Kept\n\nx\n"}},
+       nullptr,
+       "md",
+       "# The Ford\n\nThey crossed.\n\n# # Kept\n\nx\n"},
+      {"untitled chapters give their body, and one newline ends every body",
+       "md",
+       {{"c1.md", "Just prose.\n\n\n\n"}, {"c2.md", "# Two\n\n"}},
+       nullptr,
+       "md",
+       "Just prose.\n\n# Two\n\n\n"},
+      {"no chapters", "md", {}, nullptr, "txt", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(file("manuscript"));
+    fs::create_directories(file("manuscript"));
+    setProject("Book", c.projectFormat);
+    for (const auto& [name, text] : c.chapters) writeText(file("manuscript/" + name), text);
+    if (c.order) writeText(file("manuscript/order.json"), c.order);
+    EXPECT_EQ(exported(c.exportFormat), c.expected);
+  }
+}
+
+TEST_F(ExportTest, TheDialogProposesANameFromTheProject) {
+  struct Case {
+    const char* projectName;
+    const char* format;
+    const char* defaultName;
+    const char* filterName;
+    const char* pattern;
+  };
+  const Case cases[] = {
+      {"Café Noir!", "md", "caf-noir.md", "Markdown (*.md)", "*.md"},
+      {"???", "md", "manuscript.md", "Markdown (*.md)", "*.md"},
+      {"???", "txt", "manuscript.txt", "Plain text (*.txt)", "*.txt"},
+      {"The Long Road", "anything else", "the-long-road.md", "Markdown (*.md)", "*.md"},
+  };
+  for (const Case& c : cases) {
+    setProject(c.projectName, "md");
+    ASSERT_TRUE(app.ExportManuscript(path, c.format));  // cancelled
+    ShownDialog shown = shell.shownDialogs().back();
+    EXPECT_EQ(shown.kind, "save");
+    EXPECT_EQ(shown.title, "Export manuscript");
+    EXPECT_EQ(shown.defaultName, c.defaultName);
+    ASSERT_EQ(shown.filters.size(), 1u);
+    EXPECT_EQ(shown.filters[0].name, c.filterName);
+    EXPECT_EQ(shown.filters[0].pattern, c.pattern);
+    EXPECT_TRUE(shown.canCreateFolders);
+  }
+}
+
+TEST_F(ExportTest, CancellingWritesNothing) {
+  writeText(file("manuscript/c1.md"), "# One\n\nBody.\n");
+  shell.queueAnswers({""});
+  auto written = app.ExportManuscript(path, "md");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(*written, "");
+  EXPECT_THAT(test::tempLeftovers(tmp.path()), testing::IsEmpty());
+  std::vector<std::string> top;
+  for (const auto& entry : fs::directory_iterator(tmp.path())) {
+    top.push_back(entry.path().filename().string());
+  }
+  EXPECT_THAT(top, testing::ElementsAre("book"));
+}
+
+TEST_F(ExportTest, AnEarlierFileIsReplacedWhole) {
+  writeText(file("manuscript/c1.md"), "# One\n\nBody.\n");
+  writeText(tmp / "out.md", std::string(5000, 'x'));
+  EXPECT_EQ(exported("md"), "# One\n\nBody.\n");
+  EXPECT_THAT(test::tempLeftovers(tmp.path()), testing::IsEmpty());
+}
+
+TEST_F(ExportTest, FailuresComeBeforeTheDialog) {
+  fs::create_symlink("missing.md", file("manuscript/broken.md"));
+  auto unreadable = app.ExportManuscript(path, "md");
+  ASSERT_FALSE(unreadable);
+  EXPECT_THAT(unreadable.error().message, testing::HasSubstr("broken.md"));
+
+  fs::remove(file("project.json"));
+  auto notAProject = app.ExportManuscript(path, "md");
+  ASSERT_FALSE(notAProject);
+  EXPECT_EQ(notAProject.error().message,
+            "this folder is not an Oakscribe project (no project.json found)");
+  EXPECT_TRUE(shell.shownDialogs().empty());
+}
+
+}  // namespace
+}  // namespace oak
