@@ -8,12 +8,12 @@
 // frame was drawn. Target: 95th percentile under 16 ms. On a busy machine that
 // time is mostly waiting for a processor, so the page's own processor time per
 // keystroke (main thread, from the browser's trace) is given beside it.
-import { mkdirSync, readFileSync, rmSync } from "node:fs";
+import { readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { it } from "vitest";
-import { startApp } from "../e2e/support/app";
+import { createBook, startApp } from "../e2e/support/app";
 
 const WORDS = 20_000;
 const TYPED = "She turned the key and waited. Nothing moved! Was it over? Not yet, not quite. ";
@@ -125,15 +125,7 @@ it("typing in a 20,000-word chapter with dimming and typewriter scrolling", asyn
   const app = await startApp();
   const { page } = app;
   await page.setViewportSize({ width: 1280, height: 800 });
-  const books = join(app.home, "Books");
-  mkdirSync(books, { recursive: true });
-  await app.queueDialogAnswers([books]);
-  await page.getByRole("button", { name: "New Project" }).click();
-  await page.getByPlaceholder("Project name, e.g. My Novel").fill("Long Book");
-  await page.getByRole("button", { name: "Create", exact: true }).click();
-  await page.getByPlaceholder("Start writing…").waitFor();
-
-  const project = join(books, "long-book");
+  const project = await createBook(app, "Long Book");
   const body = chapterBody(WORDS);
   await app.call("WriteChapter", project, "chapter-01.md", `# Chapter 1\n\n${body}`);
   await page.reload();

@@ -4,21 +4,9 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { expect, it } from "vitest";
-import { type App, startApp } from "./support/app";
+import { createBook, startApp } from "./support/app";
 
 const BODY = "Start writing…";
-
-async function newProject(app: App, name = "My Novel"): Promise<string> {
-  const books = join(app.home, "Books");
-  mkdirSync(books, { recursive: true });
-  await app.queueDialogAnswers([books]);
-  const { page } = app;
-  await page.getByRole("button", { name: "New Project" }).click();
-  await page.getByPlaceholder("Project name, e.g. My Novel").fill(name);
-  await page.getByRole("button", { name: "Create", exact: true }).click();
-  await page.getByPlaceholder(BODY).waitFor();
-  return join(books, name.toLowerCase().replace(/\s+/g, "-"));
-}
 
 const body = (page: Page) => page.getByPlaceholder(BODY);
 const status = (page: Page) => page.locator(".editor-status");
@@ -31,7 +19,7 @@ async function selection(page: Page): Promise<[number, number, string]> {
 it("writes chapter 1 to its file and shows it again after a reload", async () => {
   const app = await startApp();
   const { page } = app;
-  const project = await newProject(app);
+  const project = await createBook(app, "My Novel");
   await expect.poll(() => page.getByPlaceholder("Title").inputValue()).toBe("Chapter 1");
   await expect.poll(() => status(page).textContent()).toBe("0 words");
 
@@ -63,7 +51,7 @@ it("writes chapter 1 to its file and shows it again after a reload", async () =>
 it("writes the last keystrokes when the writer switches documents at once", async () => {
   const app = await startApp();
   const { page } = app;
-  const project = await newProject(app);
+  const project = await createBook(app, "My Novel");
   await page.getByRole("button", { name: "+ New Chapter" }).click();
   await expect.poll(() => page.getByPlaceholder("Title").inputValue()).toBe("Chapter 2");
   await body(page).click();
@@ -83,7 +71,7 @@ it("writes the last keystrokes when the writer switches documents at once", asyn
 it("turns focus mode on and off with Escape", async () => {
   const app = await startApp();
   const { page } = app;
-  await newProject(app);
+  await createBook(app, "My Novel");
   await body(page).click();
   await page.keyboard.type("One sentence. Another one.\n\nA third, on its own line.");
   await page.getByText("Saved", { exact: true }).waitFor();
@@ -111,7 +99,7 @@ it("turns focus mode on and off with Escape", async () => {
 it("indents with Tab and Shift-Tab, and undo takes it back", async () => {
   const app = await startApp();
   const { page } = app;
-  await newProject(app);
+  await createBook(app, "My Novel");
   await body(page).click();
   await page.keyboard.type("line one");
   await page.keyboard.press("Enter");
@@ -149,7 +137,7 @@ it("indents with Tab and Shift-Tab, and undo takes it back", async () => {
 it("shows a failing save with the backend's message, even in focus mode", async () => {
   const app = await startApp();
   const { page } = app;
-  const project = await newProject(app);
+  const project = await createBook(app, "My Novel");
   await body(page).click();
   await page.keyboard.type("Safe.");
   await page.getByText("Saved", { exact: true }).waitFor();
@@ -184,7 +172,7 @@ it("shows a failing save with the backend's message, even in focus mode", async 
 it("draws the overlay exactly where the field's own letters are", async () => {
   const app = await startApp();
   const { page } = app;
-  await newProject(app);
+  await createBook(app, "My Novel");
   const text =
     "A wordsolongthatithastobebrokeninsidebecausenolinecanholditwholeeveninthewidestofwindows and more.\n" +
     "\tA tab, \u201Cquotes\u201D, and trailing spaces.     \n" +
@@ -212,7 +200,7 @@ it("draws the overlay exactly where the field's own letters are", async () => {
 it("keeps the caret's line in the middle with the typewriter aid", async () => {
   const app = await startApp();
   const { page } = app;
-  await newProject(app);
+  await createBook(app, "My Novel");
   await body(page).fill("Lorem ipsum dolor sit amet. ".repeat(200) + "\n\n");
   await page.getByTitle("Focus mode", { exact: true }).click();
   await body(page).press("Control+End");

@@ -1,26 +1,14 @@
-import { mkdir, readFile } from "node:fs/promises";
+import { readFile } from "node:fs/promises";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterEach, expect, it } from "vitest";
-import { startApp, type App } from "./support/app";
+import { createBook, startApp, type App } from "./support/app";
 
 let app: App | undefined;
 afterEach(async () => {
   await app?.close();
   app = undefined;
 });
-
-/** Creates a book through the start screen and gives its folder. */
-async function createBook(opened: App, name: string): Promise<string> {
-  const books = join(opened.home, "Books");
-  await mkdir(books, { recursive: true });
-  await opened.queueDialogAnswers([books]);
-  await opened.page.getByRole("button", { name: "New Project" }).click();
-  await opened.page.getByPlaceholder("Project name, e.g. My Novel").fill(name);
-  await opened.page.getByRole("button", { name: "Create" }).click();
-  await opened.page.locator(".doc-row-title", { hasText: "Chapter 1" }).waitFor();
-  return join(books, name.toLowerCase().replace(/[^a-z0-9]+/g, "-"));
-}
 
 const titles = (page: Page, kind: "chapter" | "scene") =>
   page.locator(`.doc-list-${kind} .doc-row-title`).allTextContents();

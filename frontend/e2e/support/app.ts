@@ -189,3 +189,19 @@ function makeApp(
     close,
   };
 }
+
+/**
+ * Creates a book through the start screen as a writer would, in the folder
+ * HOME/Books, and gives the book's folder once its first chapter is open.
+ */
+export async function createBook(app: App, name: string): Promise<string> {
+  const books = join(app.home, "Books");
+  mkdirSync(books, { recursive: true });
+  await app.queueDialogAnswers([books]);
+  const { page } = app;
+  await page.getByRole("button", { name: "New Project" }).click();
+  await page.getByPlaceholder("Project name, e.g. My Novel").fill(name);
+  await page.getByRole("button", { name: "Create", exact: true }).click();
+  await page.getByPlaceholder("Start writing…").waitFor();
+  return join(books, name.toLowerCase().replace(/[^a-z0-9]+/g, "-"));
+}
