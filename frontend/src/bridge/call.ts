@@ -11,6 +11,7 @@ import {
 } from "./transport";
 
 let transport: Transport | undefined;
+let flushPending: () => Promise<void> = () => Promise.resolve();
 
 function host(): DesktopHost {
   return globalThis as DesktopHost;
@@ -25,12 +26,21 @@ function currentTransport(): Transport {
   const handler = desktopHandler(host());
   // The token is read once: the page may use the fragment for itself later.
   transport = handler
-    ? createDesktopTransport(host(), handler)
+    ? createDesktopTransport(host(), handler, () => flushPending())
     : createDevServerTransport(
         (input, init) => fetch(input, init),
         tokenFromHash(globalThis.location?.hash ?? ""),
       );
   return transport;
+}
+
+/**
+ * Names what the desktop program waits on before it quits, and sets up the
+ * desktop bridge at once so that it can ask even before the first call.
+ */
+export function flushBeforeQuit(flush: () => Promise<void>): void {
+  flushPending = flush;
+  if (inDesktop()) currentTransport();
 }
 
 /** Calls a backend operation; rejects with an Error carrying the backend's message. */

@@ -15,6 +15,8 @@ export interface Settler {
    * into the script); without, payload is the error message.
    */
   settle(id: number, ok: boolean, payload: unknown): void;
+  /** Called by the desktop program before it quits; it waits for the promise. */
+  flushPending(): Promise<void>;
 }
 
 /** The parts of the page's global object the desktop bridge uses. */
@@ -32,7 +34,11 @@ export function desktopHandler(host: DesktopHost): MessageHandler | undefined {
   return host.webkit?.messageHandlers?.oakscribe;
 }
 
-export function createDesktopTransport(host: DesktopHost, handler: MessageHandler): Transport {
+export function createDesktopTransport(
+  host: DesktopHost,
+  handler: MessageHandler,
+  flushPending: () => Promise<void>,
+): Transport {
   const pending = new Map<number, Pending>();
   let lastId = 0;
   host.__oakscribe = {
@@ -43,6 +49,7 @@ export function createDesktopTransport(host: DesktopHost, handler: MessageHandle
       if (ok) call.resolve(payload);
       else call.reject(new Error(typeof payload === "string" ? payload : String(payload)));
     },
+    flushPending,
   };
   return (operation, args) =>
     new Promise((resolve, reject) => {

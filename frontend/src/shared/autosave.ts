@@ -3,7 +3,8 @@
 // writes the whole file or record. A write clears the dirty mark and shows
 // "Saved" only when no change arrived while it ran; a failed write shows the
 // error and keeps the data dirty. Closing with a change pending writes it at
-// once and ignores a failure of that write.
+// once and ignores a failure of that write. Before the program quits it
+// flushes every live autosave, so nothing typed waits on a timer then.
 
 import { useEffect, useRef, useState } from "react";
 import { errorMessage } from "./errors";
@@ -55,6 +56,7 @@ export class Autosaver {
   private changes = 0;
   private timer: unknown = null;
   private open = true;
+  private readonly writes = new Set<Promise<void>>();
 
   constructor(
     private readonly write: () => Promise<void>,
@@ -65,6 +67,10 @@ export class Autosaver {
 
   get isDirty(): boolean {
     return this.dirty;
+  }
+
+  get isOpen(): boolean {
+    return this.open;
   }
 
   changed(): void {
@@ -79,7 +85,7 @@ export class Autosaver {
     this.cancelTimer();
     const seen = this.changes;
     try {
-      await this.write();
+      await this.track(this.write());
       if (this.changes === seen) {
         this.dirty = false;
         this.show({ status: "saved", error: "" });
@@ -99,7 +105,17 @@ export class Autosaver {
   close(): void {
     this.cancelTimer();
     this.open = false;
-    if (this.dirty) this.write().catch(() => undefined);
+    if (this.dirty) this.track(this.write()).catch(() => undefined);
+  }
+
+  /**
+   * Lets every running write settle, then writes a change still pending (a
+   * change waiting on its timer, or one whose write failed) unless closed.
+   * Never rejects: a failure shows as with any write.
+   */
+  async flush(): Promise<void> {
+    while (this.writes.size > 0) await Promise.allSettled([...this.writes]);
+    if (this.open && this.dirty) await this.save();
   }
 
   /** Opens the saver again (a view mounted anew keeps its data). */
@@ -111,10 +127,45 @@ export class Autosaver {
     if (this.open) this.report(state);
   }
 
+  private track(write: Promise<void>): Promise<void> {
+    this.writes.add(write);
+    const forget = () => void this.writes.delete(write);
+    write.then(forget, forget);
+    return write;
+  }
+
   private cancelTimer(): void {
     if (this.timer !== null) this.timers.clear(this.timer);
     this.timer = null;
   }
+}
+
+/** The autosaves of the page, kept until their last write has settled. */
+export class AutosaveRegistry {
+  private readonly savers = new Set<Autosaver>();
+
+  add(saver: Autosaver): void {
+    this.savers.add(saver);
+  }
+
+  /** Forgets a closed saver once its closing write is done. */
+  release(saver: Autosaver): void {
+    void saver.flush().then(() => {
+      if (!saver.isOpen) this.savers.delete(saver);
+    });
+  }
+
+  /** Writes every pending change now; resolves when all writes have settled. */
+  async flush(): Promise<void> {
+    await Promise.all([...this.savers].map((saver) => saver.flush()));
+  }
+}
+
+const liveAutosaves = new AutosaveRegistry();
+
+/** What the desktop program waits on before it quits. */
+export function flushPendingSaves(): Promise<void> {
+  return liveAutosaves.flush();
 }
 
 export interface Autosave extends SaveState {
@@ -140,7 +191,11 @@ export function useAutosave(write: () => Promise<void>): Autosave {
   const { saver, changed, discard } = saverRef.current;
   useEffect(() => {
     saver.reopen();
-    return () => saver.close();
+    liveAutosaves.add(saver);
+    return () => {
+      saver.close();
+      liveAutosaves.release(saver);
+    };
   }, [saver]);
   return { ...state, changed, discard };
 }

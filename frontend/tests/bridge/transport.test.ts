@@ -11,7 +11,7 @@ function fakeDesktop() {
   const host: DesktopHost = {};
   const handler = { postMessage: (text: string) => sent.push(JSON.parse(text)) };
   host.webkit = { messageHandlers: { oakscribe: handler } };
-  const transport = createDesktopTransport(host, handler);
+  const transport = createDesktopTransport(host, handler, () => Promise.resolve());
   const settle = (id: number, ok: boolean, payload: unknown) => host.__oakscribe?.settle(id, ok, payload);
   return { sent, transport, settle };
 }
@@ -54,7 +54,7 @@ describe("desktop transport", () => {
         throw new Error("handler gone");
       },
     };
-    await expect(createDesktopTransport(host, handler)("GitStatus", ["/b"])).rejects.toThrow("handler gone");
+    await expect(createDesktopTransport(host, handler, () => Promise.resolve())("GitStatus", ["/b"])).rejects.toThrow("handler gone");
   });
 });
 

@@ -1,8 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { Autosaver, type SaveState, saveStatusText } from "../../src/shared/autosave";
+import { AutosaveRegistry, Autosaver, type SaveState, saveStatusText } from "../../src/shared/autosave";
 
 // Each step: "change", "discard", "close", "wait N" (ms), "ok" or "fail M"
-// (settles the oldest running write).
+// (settles the oldest running write), "release" (closes the saver and hands
+// it back to its registry) or "flush" (flushes the registry).
 type Step = string;
 
 interface Outcome {
@@ -11,7 +12,7 @@ interface Outcome {
   dirty: boolean;
 }
 
-async function run(steps: Step[]): Promise<Outcome> {
+async function drive(steps: Step[]) {
   const running: { resolve: () => void; reject: (e: Error) => void }[] = [];
   let writes = 0;
   let state: SaveState = { status: "idle", error: "" };
@@ -23,6 +24,9 @@ async function run(steps: Step[]): Promise<Outcome> {
       }),
     (next) => (state = next),
   );
+  const registry = new AutosaveRegistry();
+  registry.add(saver);
+  let flushed: boolean | null = null;
   for (const step of steps) {
     const [verb, arg = ""] = step.split(/ (.*)/);
     if (verb === "change") saver.changed();
@@ -31,9 +35,21 @@ async function run(steps: Step[]): Promise<Outcome> {
     else if (verb === "wait") await vi.advanceTimersByTimeAsync(Number(arg));
     else if (verb === "ok") running.shift()?.resolve();
     else if (verb === "fail") running.shift()?.reject(new Error(arg));
+    else if (verb === "release") {
+      saver.close();
+      registry.release(saver);
+    } else if (verb === "flush") {
+      flushed = false;
+      void registry.flush().then(() => (flushed = true));
+    }
     await vi.advanceTimersByTimeAsync(0);
   }
-  return { writes, shown: saveStatusText(state), dirty: saver.isDirty };
+  return { writes, shown: saveStatusText(state), dirty: saver.isDirty, flushed };
+}
+
+async function run(steps: Step[]): Promise<Outcome> {
+  const { writes, shown, dirty } = await drive(steps);
+  return { writes, shown, dirty };
 }
 
 beforeEach(() => vi.useFakeTimers());
@@ -113,6 +129,32 @@ describe("autosave", () => {
     },
   ])("$name", async ({ steps, expected }) => {
     expect(await run(steps)).toEqual(expected);
+  });
+});
+
+// flushed: whether the last flush has resolved.
+describe("flushing before quit", () => {
+  it.each<{ name: string; steps: Step[]; writes: number; flushed: boolean }>([
+    { name: "nothing pending writes nothing", steps: ["flush"], writes: 0, flushed: true },
+    { name: "a saved change writes nothing", steps: ["change", "wait 800", "ok", "flush"], writes: 1, flushed: true },
+    { name: "a change on its timer is written at once", steps: ["change", "wait 100", "flush"], writes: 1, flushed: false },
+    { name: "and the flush resolves when it is written", steps: ["change", "flush", "ok"], writes: 1, flushed: true },
+    { name: "no second write when the timer would have fired", steps: ["change", "flush", "wait 5000", "ok"], writes: 1, flushed: true },
+    { name: "a slow write is waited for", steps: ["change", "wait 800", "flush", "wait 5000"], writes: 1, flushed: false },
+    { name: "and not repeated once it succeeds", steps: ["change", "wait 800", "flush", "ok"], writes: 1, flushed: true },
+    { name: "a failed write is tried again", steps: ["change", "wait 800", "fail disk full", "flush", "ok"], writes: 2, flushed: true },
+    { name: "a failure on flush still resolves", steps: ["change", "flush", "fail disk full"], writes: 1, flushed: true },
+    { name: "a change during a slow write waits for it", steps: ["change", "wait 800", "change", "flush"], writes: 1, flushed: false },
+    {
+      name: "and is written after it",
+      steps: ["change", "wait 800", "change", "flush", "ok"],
+      writes: 2,
+      flushed: false,
+    },
+    { name: "a closed view's last write is waited for", steps: ["change", "release", "flush"], writes: 1, flushed: false },
+    { name: "and the closed view is written once", steps: ["change", "release", "flush", "ok"], writes: 1, flushed: true },
+  ])("$name", async ({ steps, writes, flushed }) => {
+    expect(await drive(steps)).toMatchObject({ writes, flushed });
   });
 });
 
