@@ -20,7 +20,7 @@ struct Conversion {
 };
 
 // Old name -> new name; chapters and scenes share it.
-using Renames = std::map<std::string, std::string>;
+using Renames = std::map<std::string, std::string, std::less<>>;
 
 std::string extensionOf(const std::string& format) { return format == "txt" ? ".txt" : ".md"; }
 
@@ -81,11 +81,24 @@ void renameIn(std::optional<std::vector<std::string>>& names, const Renames& ren
   }
 }
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
+// Every run between two double quotes that is a whole old name gets the new
+// one; all else stays byte for byte. One pass, however many names changed.
+std::string renameQuoted(std::string_view text, const Renames& renames) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t copied = 0;
+  for (std::size_t open = text.find('"'); open != std::string_view::npos;) {
+    std::size_t close = text.find('"', open + 1);
+    if (close == std::string_view::npos) break;
+    if (auto it = renames.find(text.substr(open + 1, close - open - 1)); it != renames.end()) {
+      out.append(text.substr(copied, open + 1 - copied));
+      out += it->second;
+      copied = close;
+    }
+    open = close;
   }
+  out.append(text.substr(copied));
+  return out;
 }
 
 // Every JSON string whose whole value is an old name gets the new one.
@@ -93,8 +106,7 @@ Status renameInOutline(const fs::path& project, const Renames& renames) {
   fs::path outline = project / "outline.json";
   auto text = readFile(outline);
   if (!text) return isNotFound(text.error()) ? Status{} : fail(text.error());
-  for (const auto& [from, to] : renames) replaceAll(*text, '"' + from + '"', '"' + to + '"');
-  return writeFileAtomic(outline, *text);
+  return writeFileAtomic(outline, renameQuoted(*text, renames));
 }
 
 }  // namespace

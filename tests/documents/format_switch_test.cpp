@@ -46,7 +46,8 @@ TEST_F(FormatSwitchTest, SwitchesDocumentsAndTheNamesThatPointAtThem) {
     "parts": [{"id": "p1", "label": "One", "before": "chapter-01.md"}]})");
   const std::string outline =
       "{\n  \"outlines\": [{\"file\": \"s1.md\", \"note\": \"chapter-01.md\", "
-      "\"text\": \"see chapter-01.md\", \"arm\": \"notes.txt\"}]\n}\n";
+      "\"text\": \"see chapter-01.md\", \"arm\": \"notes.txt\", "
+      "\"both\": [\"s1.md\",\"chapter-01.md\"], \"quoted\": \"\\\"s1.md\\\"\"}]\n}\n";
   writeText(file("outline.json"), outline);
 
   auto saved = app.SetManuscriptFormat(path, "txt");
@@ -86,7 +87,8 @@ TEST_F(FormatSwitchTest, SwitchesDocumentsAndTheNamesThatPointAtThem) {
             "}\n");
   EXPECT_EQ(files["outline.json"],
             "{\n  \"outlines\": [{\"file\": \"s1.txt\", \"note\": \"chapter-01.txt\", "
-            "\"text\": \"see chapter-01.md\", \"arm\": \"notes.txt\"}]\n}\n");
+            "\"text\": \"see chapter-01.md\", \"arm\": \"notes.txt\", "
+            "\"both\": [\"s1.txt\",\"chapter-01.txt\"], \"quoted\": \"\\\"s1.md\\\"\"}]\n}\n");
 
   // And back: every .txt document is now Markdown, titles as "# " headings.
   ASSERT_TRUE(app.SetManuscriptFormat(path, "md"));
@@ -99,7 +101,8 @@ TEST_F(FormatSwitchTest, SwitchesDocumentsAndTheNamesThatPointAtThem) {
   // notes.txt was left alone on the way there, so it is renamed on the way back.
   EXPECT_EQ(files["outline.json"],
             "{\n  \"outlines\": [{\"file\": \"s1.md\", \"note\": \"chapter-01.md\", "
-            "\"text\": \"see chapter-01.md\", \"arm\": \"notes.md\"}]\n}\n");
+            "\"text\": \"see chapter-01.md\", \"arm\": \"notes.md\", "
+            "\"both\": [\"s1.md\",\"chapter-01.md\"], \"quoted\": \"\\\"s1.md\\\"\"}]\n}\n");
   EXPECT_EQ(format(), "md");
 }
 
