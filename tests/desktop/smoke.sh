@@ -2,7 +2,7 @@
 # Starts the real desktop program under Xvfb and checks what a person would
 # see: the window, its title and minimum size, a painted start screen, the
 # bridge answering from the page (a project made through it), the menus and
-# Ctrl+Q ending the program.
+# Ctrl+Q ending the program without losing what was just typed.
 # Usage: smoke.sh PROGRAM ARTIFACT_DIR MENU_CHECK_PROGRAM
 set -euo pipefail
 program=$1
@@ -86,11 +86,11 @@ clipboard=$(xclip -o -selection clipboard 2>/dev/null || true)
 books=$HOME/Documents
 mkdir -p "$books"
 dialog=""
-folder_dialog() {
-  dialog=$(xdotool search --onlyvisible --name '^Choose where to create your project$' 2>/dev/null | head -n1)
+dialog_titled() {
+  dialog=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
   [ -n "$dialog" ]
 }
-wait_for 60 folder_dialog || fail "no folder dialog for CreateProject"
+wait_for 60 dialog_titled "Choose where to create your project" || fail "no folder dialog for CreateProject"
 xdotool windowfocus --sync "$dialog"
 xdotool key ctrl+l type --delay 20 "$books/"
 confirm_until_closed "Choose where to create your project" || fail "the folder dialog did not close"
@@ -161,8 +161,30 @@ View
 EOF
 diff -u "$work/menus.want" "$work/menus.txt" >&2 || fail "the menu bar differs"
 
-# 6. Ctrl+Q quits, with status 0.
+# 6. Quitting keeps a line typed a moment before. The new project opens from
+# the start screen with its chapter in the editor; once a first word typed
+# there has been autosaved (the editor is ready), a line is typed and Ctrl+Q
+# follows within the autosave delay. The program ends with status 0 and the
+# line is in the chapter file.
+chapter=$books/smoke-book/manuscript/chapter-01.md
 xdotool windowfocus --sync "$window" 2>/dev/null || true
+# "Open Project" is the start screen's second button.
+xdotool key Tab Tab Return
+wait_for 60 dialog_titled "Open a project folder" || fail "no folder dialog for Open Project"
+xdotool windowfocus --sync "$dialog"
+# The chooser opens on its recent files, where a typed folder cannot be
+# chosen; from the home folder it can.
+xdotool key alt+Home ctrl+l type --delay 20 "$books/smoke-book/"
+confirm_until_closed "Open a project folder" || fail "the Open Project dialog did not close"
+ready_word=Lantern
+editor_ready() {
+  xdotool mousemove --window "$window" 700 400 click 1 key ctrl+End type --delay 20 " $ready_word"
+  sleep 3
+  grep -q "$ready_word" "$chapter"
+}
+wait_for 60 editor_ready || fail "nothing typed into the chapter was autosaved"
+line="Quitting keeps this line."
+xdotool key Return type --delay 20 "$line"
 xdotool key ctrl+q
 exited() { ! kill -0 "$app_pid" 2>/dev/null; }
 wait_for 20 exited || fail "Ctrl+Q did not quit"
@@ -170,4 +192,5 @@ status=0
 wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" -eq 0 ] || fail "exit status $status after Ctrl+Q"
+grep -qF "$line" "$chapter" || fail "the line typed before Ctrl+Q is not in the chapter: $(cat "$chapter")"
 echo "desktop smoke: ok (screenshot $shot)"

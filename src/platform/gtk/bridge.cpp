@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/bridge_call.h"
 
@@ -26,11 +27,14 @@ class WeakView {
 
 struct Settlement {
   std::shared_ptr<WeakView> view;
+  std::shared_ptr<Bridge::CallCount> calls;
   std::string script;
 };
 
-// Evaluates the settle script on the main loop, where the view lives.
-void settleLater(std::shared_ptr<WeakView> view, std::string script) {
+// Evaluates the settle script on the main loop, where the view lives; the
+// call counts as ended from then on.
+void settleLater(std::shared_ptr<WeakView> view, std::shared_ptr<Bridge::CallCount> calls,
+                 std::string script) {
   g_main_context_invoke_full(
       nullptr, G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
@@ -40,9 +44,10 @@ void settleLater(std::shared_ptr<WeakView> view, std::string script) {
                                               nullptr, nullptr, nullptr, nullptr);
           g_object_unref(view);
         }
+        settlement->calls->ended();
         return G_SOURCE_REMOVE;
       },
-      new Settlement{std::move(view), std::move(script)},
+      new Settlement{std::move(view), std::move(calls), std::move(script)},
       [](gpointer data) { delete static_cast<Settlement*>(data); });
 }
 
@@ -74,6 +79,19 @@ Bridge::~Bridge() {
   g_object_unref(view_);
 }
 
+void Bridge::CallCount::ended() {
+  if (--running > 0) return;
+  for (auto& done : std::exchange(idleWaiters, {})) done();
+}
+
+void Bridge::whenIdle(std::function<void()> done) {
+  if (calls_->running == 0) {
+    done();
+    return;
+  }
+  calls_->idleWaiters.push_back(std::move(done));
+}
+
 void Bridge::onMessage(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self) {
   JSCValue* value = webkit_javascript_result_get_js_value(message);
   if (!jsc_value_is_string(value)) {
@@ -92,24 +110,26 @@ void Bridge::receive(const std::string& text) {
     return;
   }
   auto view = std::make_shared<WeakView>(view_);
+  ++calls_->running;
   if (!call->problem.empty()) {
-    settleLater(view, settleScript(call->id, false, call->problem));
+    settleLater(view, calls_, settleScript(call->id, false, call->problem));
     return;
   }
   if (call->op == "shell.setClipboard") {
     Json done = setClipboard(call->args);
-    settleLater(view, done.is_null()
-                          ? settleScript(call->id, false, "shell.setClipboard expects one text")
-                          : settleScript(call->id, true, done));
+    settleLater(view, calls_,
+                done.is_null()
+                    ? settleScript(call->id, false, "shell.setClipboard expects one text")
+                    : settleScript(call->id, true, done));
     return;
   }
   try {
-    std::thread([view, operations = operations_, request = std::move(*call)] {
+    std::thread([view, calls = calls_, operations = operations_, request = std::move(*call)] {
       CallOutcome outcome = operations->call(request.op, request.args);
-      settleLater(view, settleScript(request.id, outcome));
+      settleLater(view, calls, settleScript(request.id, outcome));
     }).detach();
   } catch (const std::system_error& e) {
-    settleLater(view,
+    settleLater(view, calls_,
                 settleScript(call->id, false, std::string("cannot start the call: ") + e.what()));
   }
 }

@@ -4,7 +4,9 @@
 // (a GitHub sign-in, a push) never holds up another.
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/operation_table.h"
 
@@ -21,6 +23,17 @@ class Bridge {
 
   static constexpr const char* kHandlerName = "oakscribe";
 
+  // Runs `done` on the main loop once every call received so far, and any
+  // received meanwhile, has ended; at once when none is running.
+  void whenIdle(std::function<void()> done);
+
+  // Calls received and not yet settled; touched on the main loop only.
+  struct CallCount {
+    int running = 0;
+    std::vector<std::function<void()>> idleWaiters;
+    void ended();
+  };
+
  private:
   static void onMessage(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self);
   void receive(const std::string& text);
@@ -28,6 +41,7 @@ class Bridge {
   WebKitWebView* view_;
   std::shared_ptr<const OperationTable> operations_;
   gulong handler_ = 0;
+  std::shared_ptr<CallCount> calls_ = std::make_shared<CallCount>();
 };
 
 }  // namespace oak::gtk

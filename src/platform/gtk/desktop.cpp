@@ -11,10 +11,14 @@
 #include "platform/gtk/gtk_shell.h"
 #include "platform/gtk/interface_scheme.h"
 #include "platform/gtk/menus.h"
+#include "platform/gtk/orderly_quit.h"
 
 namespace oak::gtk {
 
 namespace {
+
+// How long quitting waits for the page's writes and the calls in flight.
+constexpr guint kQuitLimitSeconds = 10;
 
 // What the call threads share; it lives until the last of them ends.
 struct Backend {
@@ -120,6 +124,7 @@ class Desktop {
   void show() {
     GtkWidget* window = makeWindow(options_);
     menus_.window = GTK_WINDOW(window);
+    quit_ = std::make_unique<OrderlyQuit>(menus_.window, kQuitLimitSeconds);
     column_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(column_), buildMenuBar(&menus_, options_.title), FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(window), column_);
@@ -153,6 +158,7 @@ class Desktop {
     app_->startup(&backend->shell);
     bridge_ = std::make_unique<Bridge>(
         view, std::shared_ptr<const OperationTable>(backend, &backend->table));
+    quit_->attach(view, bridge_.get());
     keepOnInterface(view, [app = app_](const std::string& url) { (void)app->OpenURL(url); });
     watchPage(view);
     g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
@@ -174,6 +180,7 @@ class Desktop {
   MenuTarget menus_;
   GtkWidget* column_ = nullptr;
   std::unique_ptr<Bridge> bridge_;
+  std::unique_ptr<OrderlyQuit> quit_;
 };
 
 }  // namespace

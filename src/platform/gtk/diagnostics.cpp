@@ -22,11 +22,12 @@ constexpr const char* kPaintProbe = R"(
 )";
 
 // Calls through the same channel as the interface, with ids of its own, and
-// passes every other settlement on to the interface's bridge client, which
-// may install itself before or after this. CreateProject waits on its folder
-// dialog meanwhile: the quick calls must settle while it does ("bridge"
-// line); once the dialog is answered, a chapter is written, read back and
-// listed in the new project ("project" line).
+// passes every other settlement, and the flush before quitting, on to the
+// interface's bridge client, which may install itself before or after this.
+// CreateProject waits on its folder dialog meanwhile: the quick calls must
+// settle while it does ("bridge" line); once the dialog is answered, a
+// chapter is written, read back and listed in the new project ("project"
+// line).
 constexpr const char* kBridgeCheck = R"(
 (() => {
   const pending = new Map();
@@ -36,6 +37,9 @@ constexpr const char* kBridgeCheck = R"(
       const done = pending.get(id);
       if (done) { pending.delete(id); done({ ok, payload }); }
       else if (client && typeof client.settle === "function") client.settle(id, ok, payload);
+    },
+    flushPending() {
+      return client && typeof client.flushPending === "function" ? client.flushPending() : undefined;
     },
   };
   Object.defineProperty(window, "__oakscribe", {

@@ -46,7 +46,8 @@ void showAll(MenuTarget* target) {
   gtk_window_deiconify(target->window);
   gtk_window_present(target->window);
 }
-void quit(MenuTarget* target) { gtk_widget_destroy(GTK_WIDGET(target->window)); }
+// The same request as the window's close button, so pending writes end first.
+void quit(MenuTarget* target) { gtk_window_close(target->window); }
 
 template <const char* Command>
 void editingCommand(MenuTarget* target) {
