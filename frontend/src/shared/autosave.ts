@@ -5,9 +5,12 @@
 // error and keeps the data dirty. Closing with a change pending writes it at
 // once and ignores a failure of that write. Before the program quits it
 // flushes every live autosave, so nothing typed waits on a timer then.
+// Writes of one saver run one after another: each call runs on its own
+// thread in the backend, so two at once could leave the older text on disk.
 
 import { useEffect, useRef, useState } from "react";
 import { errorMessage } from "./errors";
+import { serialQueue } from "./serial-queue";
 
 export type SaveStatus = "idle" | "unsaved" | "saved" | "error";
 
@@ -57,6 +60,7 @@ export class Autosaver {
   private timer: unknown = null;
   private open = true;
   private readonly writes = new Set<Promise<void>>();
+  private readonly inTurn = serialQueue();
 
   constructor(
     private readonly write: () => Promise<void>,
@@ -85,7 +89,7 @@ export class Autosaver {
     this.cancelTimer();
     const seen = this.changes;
     try {
-      await this.track(this.write());
+      await this.writeInTurn();
       if (this.changes === seen) {
         this.dirty = false;
         this.show({ status: "saved", error: "" });
@@ -105,7 +109,7 @@ export class Autosaver {
   close(): void {
     this.cancelTimer();
     this.open = false;
-    if (this.dirty) this.track(this.write()).catch(() => undefined);
+    if (this.dirty) this.writeInTurn().catch(() => undefined);
   }
 
   /**
@@ -127,7 +131,8 @@ export class Autosaver {
     if (this.open) this.report(state);
   }
 
-  private track(write: Promise<void>): Promise<void> {
+  private writeInTurn(): Promise<void> {
+    const write = this.inTurn(this.write);
     this.writes.add(write);
     const forget = () => void this.writes.delete(write);
     write.then(forget, forget);

@@ -112,8 +112,23 @@ describe("autosave", () => {
       expected: { writes: 1, shown: "Saving…", dirty: true },
     },
     {
-      name: "closing during a slow write writes the newer change without waiting",
-      steps: ["change", "wait 800", "change", "close"],
+      name: "a timer firing during a slow write waits for it",
+      steps: ["change", "wait 800", "change", "wait 800"],
+      expected: { writes: 1, shown: "Saving…", dirty: true },
+    },
+    {
+      name: "and writes the newer change after it",
+      steps: ["change", "wait 800", "change", "wait 800", "ok"],
+      expected: { writes: 2, shown: "Saving…", dirty: true },
+    },
+    {
+      name: "closing during a slow write writes the newer change after it",
+      steps: ["change", "wait 800", "change", "close", "ok"],
+      expected: { writes: 2, shown: "Saving…", dirty: true },
+    },
+    {
+      name: "a failed write does not hold up the next",
+      steps: ["change", "wait 800", "change", "close", "fail disk full"],
       expected: { writes: 2, shown: "Saving…", dirty: true },
     },
     {
