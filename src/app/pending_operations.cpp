@@ -13,13 +13,6 @@ std::unexpected<Error> notYet(const char* name) {
 
 }  // namespace
 
-Result<GitState> App::GitStatus(const std::string&) { return notYet("GitStatus"); }
-Result<GitState> App::GitInit(const std::string&) { return notYet("GitInit"); }
-Result<GitState> App::GitCommit(const std::string&, const std::string&) { return notYet("GitCommit"); }
-Result<std::vector<GitCommitInfo>> App::GitLog(const std::string&, std::int64_t) { return notYet("GitLog"); }
-Result<GitState> App::GitSetRemote(const std::string&, const std::string&) { return notYet("GitSetRemote"); }
-Result<GitState> App::GitPush(const std::string&) { return notYet("GitPush"); }
-Result<GitState> App::GitPull(const std::string&) { return notYet("GitPull"); }
 Result<std::optional<Project>> App::GitClone(const std::string&) { return notYet("GitClone"); }
 
 }  // namespace oak

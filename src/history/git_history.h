@@ -1,0 +1,55 @@
+#pragma once
+// The version history in a project folder: its state, snapshots of every
+// file, and the list of recent versions. Each call opens the repository
+// afresh and lets it go.
+#include <git2.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <utility>
+
+#include "app/records.h"
+#include "app/result.h"
+#include "history/git_repo.h"
+
+namespace oak {
+
+class SecretBackend;
+
+// Who signs new versions when the Git configuration names nobody.
+struct AuthorFallback {
+  SecretBackend& secrets;
+  std::string email;  // the build's address in a reserved domain
+};
+
+// The state of the project's history and of the GitHub sign-in; never fails.
+GitState gitStatus(const std::string& folder, SecretBackend& secrets);
+
+// Stages every change (deletions included) and commits it. False, and no
+// commit, when nothing changed.
+Result<bool> commitAll(git_repository* repo, const std::string& message,
+                       const AuthorFallback& fallback);
+Result<SignatureHandle> commitAuthor(git_repository* repo, const AuthorFallback& fallback);
+
+// "main" for refs/heads/main, "HEAD" when detached, "" when HEAD is unreadable.
+std::string currentBranch(git_repository* repo);
+// The first address of remote "origin" exactly as configured, or "".
+std::string originURL(git_repository* repo);
+// Paths that differ from the last version, untracked ones included.
+Result<std::int64_t> changeCount(git_repository* repo);
+// Versions on the branch that its upstream lacks, and the reverse; (0, 0)
+// without tracking information.
+std::pair<std::int64_t, std::int64_t> aheadBehind(git_repository* repo, const std::string& branch);
+
+struct OidHash {
+  std::size_t operator()(const git_oid& id) const;
+};
+struct OidEqual {
+  bool operator()(const git_oid& a, const git_oid& b) const { return git_oid_equal(&a, &b); }
+};
+using OidSet = std::unordered_set<git_oid, OidHash, OidEqual>;
+// The commit and every commit reachable from it; empty when it cannot be loaded.
+OidSet ancestors(git_repository* repo, const git_oid& commit);
+
+}  // namespace oak

@@ -1,0 +1,60 @@
+#include "history/git_repo.h"
+
+#include <mutex>
+#include <string_view>
+
+#include "history/git_transfer.h"
+
+namespace oak {
+
+void ensureGitLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    git_libgit2_init();
+    registerTransferStream();
+  });
+}
+
+Error gitError() {
+  const git_error* e = git_error_last();
+  return Error{e && e->message ? e->message : "unknown Git error", {}};
+}
+
+Result<RepoHandle> openRepository(const std::string& folder) {
+  ensureGitLibrary();
+  git_repository* repo = nullptr;
+  if (git_repository_open_ext(&repo, folder.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) != 0) {
+    return fail(gitError());
+  }
+  RepoHandle handle(repo);
+  if (git_repository_is_bare(repo)) return fail("repository at " + quote(folder) + " is bare");
+  return handle;
+}
+
+std::string configString(git_config* config, const char* name) {
+  git_buf value = GIT_BUF_INIT;
+  if (git_config_get_string_buf(&value, config, name) != 0) return "";
+  std::string text(value.ptr, value.size);
+  git_buf_dispose(&value);
+  return text;
+}
+
+Result<ConfigHandle> ownConfig(git_repository* repo) {
+  git_config* all = nullptr;
+  git_config* local = nullptr;
+  if (git_repository_config(&all, repo) != 0) return fail(gitError());
+  ConfigHandle allHandle(all);
+  if (git_config_open_level(&local, all, GIT_CONFIG_LEVEL_LOCAL) != 0) return fail(gitError());
+  return ConfigHandle(local);
+}
+
+bool resolveCommit(git_repository* repo, const std::string& name, git_oid& id) {
+  return git_reference_name_to_id(&id, repo, name.c_str()) == 0;
+}
+
+std::string shortBranch(const std::string& refName) {
+  constexpr std::string_view heads = "refs/heads/";
+  return refName.starts_with(heads) ? refName.substr(heads.size()) : refName;
+}
+
+}  // namespace oak
