@@ -38,9 +38,8 @@ std::optional<Address> parse(const std::string& text) {
 }
 
 bool sameText(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) {
-    return std::tolower(x) == std::tolower(y);
-  });
+  return std::ranges::equal(
+      a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 // "scheme://host[:port]" of GitHub's web address.

@@ -15,10 +15,9 @@ namespace {
 
 constexpr const char* kIgnoreFile = ".tmp-*\n.DS_Store\n";
 constexpr const char* kNoReplyDomain = "users.noreply.github.com";
-constexpr unsigned kWorkdirChanges = GIT_STATUS_WT_NEW | GIT_STATUS_WT_MODIFIED |
-                                     GIT_STATUS_WT_DELETED | GIT_STATUS_WT_TYPECHANGE |
-                                     GIT_STATUS_WT_RENAMED | GIT_STATUS_WT_UNREADABLE |
-                                     GIT_STATUS_CONFLICTED;
+constexpr unsigned kWorkdirChanges =
+    GIT_STATUS_WT_NEW | GIT_STATUS_WT_MODIFIED | GIT_STATUS_WT_DELETED | GIT_STATUS_WT_TYPECHANGE |
+    GIT_STATUS_WT_RENAMED | GIT_STATUS_WT_UNREADABLE | GIT_STATUS_CONFLICTED;
 constexpr unsigned kIndexChanges = GIT_STATUS_INDEX_NEW | GIT_STATUS_INDEX_MODIFIED |
                                    GIT_STATUS_INDEX_DELETED | GIT_STATUS_INDEX_RENAMED |
                                    GIT_STATUS_INDEX_TYPECHANGE;
@@ -35,7 +34,8 @@ Result<StatusListHandle> workingTreeStatus(git_repository* repo) {
 }
 
 const char* entryPath(const git_status_entry& entry) {
-  const git_diff_delta* delta = entry.index_to_workdir ? entry.index_to_workdir : entry.head_to_index;
+  const git_diff_delta* delta =
+      entry.index_to_workdir ? entry.index_to_workdir : entry.head_to_index;
   return delta->new_file.path ? delta->new_file.path : delta->old_file.path;
 }
 

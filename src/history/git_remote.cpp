@@ -20,45 +20,55 @@ constexpr const char* kNeedsMerge =
     "can’t combine the two automatically. Back up from the computer with the newest work, then "
     "get the latest everywhere else";
 
-// Remote "origin" with the address the network operation uses; the stored
-// address is left as it is.
-Result<RemoteHandle> originAt(git_repository* repo, const std::string& url) {
+constexpr const char* kTrackingMapping = "+refs/heads/*:refs/remotes/origin/*";
+
+// The library's remote lookup and creation rewrite addresses through
+// "insteadOf" settings by matching every configuration entry against a
+// pattern, which in libgit2 1.5 leaks on each entry that does not match; the
+// remote is therefore read and written here directly.
+
+// A connection to `url` that stands for "origin" but reads nothing of its
+// configuration; the refs it touches are named explicitly.
+Result<RemoteHandle> connectionTo(git_repository* repo, const std::string& url) {
+  git_remote_create_options options = GIT_REMOTE_CREATE_OPTIONS_INIT;
+  options.repository = repo;
+  options.flags = GIT_REMOTE_CREATE_SKIP_INSTEADOF | GIT_REMOTE_CREATE_SKIP_DEFAULT_FETCHSPEC;
   git_remote* remote = nullptr;
-  if (git_remote_lookup(&remote, repo, "origin") != 0) return fail(gitError());
-  RemoteHandle handle(remote);
-  if (git_remote_set_instance_url(remote, url.c_str()) != 0 ||
-      git_remote_set_instance_pushurl(remote, url.c_str()) != 0) {
-    return fail(gitError());
+  if (git_remote_create_with_opts(&remote, url.c_str(), &options) != 0) return fail(gitError());
+  return RemoteHandle(remote);
+}
+
+// Names of the entries of the repository's own configuration that begin
+// with `prefix`.
+Result<std::vector<std::string>> ownEntries(git_config* config, const std::string& prefix) {
+  git_config_iterator* entries = nullptr;
+  if (git_config_iterator_new(&entries, config) != 0) return fail(gitError());
+  std::vector<std::string> names;
+  git_config_entry* entry = nullptr;
+  while (git_config_next(&entry, entries) == 0) {
+    if (std::string_view(entry->name).starts_with(prefix)) names.emplace_back(entry->name);
   }
-  return handle;
+  git_config_iterator_free(entries);
+  return names;
 }
 
 // Removes the remote's own section but, unlike the library's remote
 // deletion, keeps branch sections and remote-tracking references.
-Status deleteOrigin(git_repository* repo) {
+Status replaceOrigin(git_repository* repo, const std::string& url) {
   auto config = ownConfig(repo);
   if (!config) return fail(config.error());
-  std::vector<std::string> names;
-  git_config_iterator* entries = nullptr;
-  if (git_config_iterator_glob_new(&entries, config->get(), "^remote\\.origin\\.") != 0) {
-    return fail(gitError());
-  }
-  git_config_entry* entry = nullptr;
-  while (git_config_next(&entry, entries) == 0) names.emplace_back(entry->name);
-  git_config_iterator_free(entries);
-  for (const std::string& name : names) {
+  auto names = ownEntries(config->get(), "remote.origin.");
+  if (!names) return fail(names.error());
+  for (const std::string& name : *names) {
     int rc = git_config_delete_multivar(config->get(), name.c_str(), ".*");
     if (rc != 0 && rc != GIT_ENOTFOUND) return fail(gitError());
   }
+  if (url.empty()) return {};
+  if (git_config_set_string(config->get(), "remote.origin.url", url.c_str()) != 0 ||
+      git_config_set_string(config->get(), "remote.origin.fetch", kTrackingMapping) != 0) {
+    return fail(gitError());
+  }
   return {};
-}
-
-bool hasOrigin(git_repository* repo, Error& error) {
-  git_remote* remote = nullptr;
-  int rc = git_remote_lookup(&remote, repo, "origin");
-  git_remote_free(remote);
-  if (rc != 0 && rc != GIT_ENOTFOUND) error = gitError();
-  return rc == 0;
 }
 
 // The branch section a first push leaves behind, so the status can count
@@ -67,15 +77,8 @@ void trackOrigin(git_repository* repo, const std::string& branch, const std::str
   auto config = ownConfig(repo);
   if (!config) return;
   std::string section = "branch." + branch + ".";
-  git_config_iterator* entries = nullptr;
-  if (git_config_iterator_new(&entries, config->get()) != 0) return;
-  bool exists = false;
-  git_config_entry* entry = nullptr;
-  while (!exists && git_config_next(&entry, entries) == 0) {
-    exists = std::string_view(entry->name).starts_with(section);
-  }
-  git_config_iterator_free(entries);
-  if (exists) return;
+  auto existing = ownEntries(config->get(), section);
+  if (!existing || !existing->empty()) return;
   git_config_set_string(config->get(), (section + "remote").c_str(), "origin");
   git_config_set_string(config->get(), (section + "merge").c_str(), ref.c_str());
 }
@@ -96,8 +99,8 @@ Result<git_oid> advertised(git_remote* remote, const std::string& ref) {
 Status fastForward(git_repository* repo, const std::string& ref, const git_oid& target) {
   git_oid local;
   bool hasLocal = resolveCommit(repo, ref, local);
-  if (hasLocal && (git_oid_equal(&local, &target) ||
-                   git_graph_descendant_of(repo, &local, &target) == 1)) {
+  if (hasLocal &&
+      (git_oid_equal(&local, &target) || git_graph_descendant_of(repo, &local, &target) == 1)) {
     return {};
   }
   if (hasLocal && git_graph_descendant_of(repo, &target, &local) != 1) return fail(kNeedsMerge);
@@ -135,21 +138,10 @@ std::optional<BasicAuth> authFor(const std::string& address, const std::string& 
 }
 
 Result<GitState> App::GitSetRemote(const std::string& path, const std::string& url) {
-  std::string address(trimSpace(url));
   auto repo = openRepository(path);
   if (!repo) return fail(repo.error());
-  Error lookupError;
-  if (hasOrigin(repo->get(), lookupError)) {
-    if (auto deleted = deleteOrigin(repo->get()); !deleted) return fail(deleted.error());
-  } else if (!lookupError.message.empty()) {
-    return fail(lookupError);
-  }
-  if (!address.empty()) {
-    git_remote* remote = nullptr;
-    if (git_remote_create(&remote, repo->get(), "origin", address.c_str()) != 0) {
-      return fail(gitError());
-    }
-    git_remote_free(remote);
+  if (auto replaced = replaceOrigin(repo->get(), std::string(trimSpace(url))); !replaced) {
+    return fail(replaced.error());
   }
   return GitStatus(path);
 }
@@ -162,8 +154,10 @@ Result<GitState> App::GitPush(const std::string& path) {
   std::string branch = currentBranch(repo->get());
   std::string ref = "refs/heads/" + branch;
   std::string url = fetchURL(stored, config_.githubWebURL);
-  auto remote = originAt(repo->get(), url);
+  auto remote = connectionTo(repo->get(), url);
   if (!remote) return fail(remote.error());
+  git_oid pushed;
+  bool hasCommit = resolveCommit(repo->get(), ref, pushed);
 
   Transfer transfer = transferTo(url, config_, secrets());
   git_push_options options = GIT_PUSH_OPTIONS_INIT;
@@ -176,6 +170,14 @@ Result<GitState> App::GitPush(const std::string& path) {
   }
   if (!transfer.refused().empty()) {
     return fail(friendlyPushError(gitFault(GitFault::refused, transfer.refused().front())));
+  }
+  if (hasCommit) {
+    git_reference* tracking = nullptr;
+    if (git_reference_create(&tracking, repo->get(), ("refs/remotes/origin/" + branch).c_str(),
+                             &pushed, 1, "update by push") != 0) {
+      return fail(gitError());
+    }
+    git_reference_free(tracking);
   }
   trackOrigin(repo->get(), branch, ref);
   return GitStatus(path);
@@ -191,13 +193,15 @@ Result<GitState> App::GitPull(const std::string& path) {
   if (*changes > 0) return fail(kUnsavedChanges);
   std::string ref = "refs/heads/" + currentBranch(repo->get());
   std::string url = fetchURL(stored, config_.githubWebURL);
-  auto remote = originAt(repo->get(), url);
+  auto remote = connectionTo(repo->get(), url);
   if (!remote) return fail(remote.error());
 
   Transfer transfer = transferTo(url, config_, secrets());
   git_fetch_options options = GIT_FETCH_OPTIONS_INIT;
   options.callbacks = transfer.callbacks();
-  if (int rc = git_remote_fetch(remote->get(), nullptr, &options, "pull"); rc != 0) {
+  char* refspecs[] = {const_cast<char*>(kTrackingMapping)};
+  git_strarray mapping{refspecs, 1};
+  if (int rc = git_remote_fetch(remote->get(), &mapping, &options, "pull"); rc != 0) {
     return fail(friendlyAuthError(transfer.failure(rc)));
   }
   auto theirs = advertised(remote->get(), ref);

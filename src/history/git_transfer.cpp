@@ -281,7 +281,8 @@ int Transfer::pushProgress(unsigned int, unsigned int, size_t, void* payload) {
 }
 
 int Transfer::pushUpdateReference(const char* refname, const char* status, void* payload) {
-  if (status) static_cast<Transfer*>(payload)->refused_.push_back(std::string(refname) + ": " + status);
+  if (status)
+    static_cast<Transfer*>(payload)->refused_.push_back(std::string(refname) + ": " + status);
   return 0;
 }
 

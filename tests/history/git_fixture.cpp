@@ -15,9 +15,9 @@ GitFixture::GitFixture() : home_(temp_ / "home") {
   }
 }
 
-App& GitFixture::app(const std::string& webURL) {
+App& GitFixture::app() {
   AppConfig config;
-  config.githubWebURL = webURL;
+  config.githubWebURL = webURL_;
   config.secretStore = secrets_;
   config.transferLimit = transferLimit_;
   app_ = std::make_unique<App>(config);

@@ -18,12 +18,13 @@ class GitFixture : public ::testing::Test {
  protected:
   GitFixture();
 
-  // The App under test; `webURL` stands for GitHub's web host.
-  App& app(const std::string& webURL = "https://github.com");
+  // A fresh App under test with the settings below.
+  App& app();
   // A project folder with one chapter.
   std::filesystem::path makeProject(const std::string& name);
-  std::string git(const std::filesystem::path& cwd, const std::vector<std::string>& args) {
-    return oak::test::git(home_, cwd, args);
+  std::string git(const std::filesystem::path& cwd, const std::vector<std::string>& args,
+                  const Environment& extra = {}) {
+    return oak::test::git(home_, cwd, args, {}, extra);
   }
   // `git rev-parse` of a name, without the line feed.
   std::string revParse(const std::filesystem::path& cwd, const std::string& name);
@@ -34,6 +35,7 @@ class GitFixture : public ::testing::Test {
   TempDir temp_;
   std::filesystem::path home_;
   std::shared_ptr<SecretBackend> secrets_ = makeMemorySecretBackend();
+  std::string webURL_ = "https://github.com";  // stands for GitHub's web host
   std::chrono::seconds transferLimit_{20};
 
  private:

@@ -91,14 +91,17 @@ Environment isolatedGitEnvironment(const std::filesystem::path& home) {
 }
 
 std::string git(const std::filesystem::path& home, const std::filesystem::path& cwd,
-                const std::vector<std::string>& args, const std::string& input) {
+                const std::vector<std::string>& args, const std::string& input,
+                const Environment& extra) {
   std::vector<std::string> argv{"git"};
   argv.insert(argv.end(), args.begin(), args.end());
-  ProcessResult r = runProcess(argv, isolatedGitEnvironment(home), cwd, input);
+  Environment env = isolatedGitEnvironment(home);
+  for (const auto& [key, value] : extra) env[key] = value;
+  ProcessResult r = runProcess(argv, env, cwd, input);
   if (r.status != 0) {
     std::string command;
     for (const auto& a : argv) command += a + " ";
-    throw std::runtime_error(command + "failed: " + r.err);
+    throw std::runtime_error(command + "failed: " + r.err + r.out);
   }
   return r.out;
 }

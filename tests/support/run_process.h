@@ -23,9 +23,10 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const Environment
 // HOME and XDG_CONFIG_HOME point at `home`, no system file, fixed identity.
 Environment isolatedGitEnvironment(const std::filesystem::path& home);
 
-// Runs `git args...` in `cwd` under isolatedGitEnvironment(home); throws
-// with git's error output when it fails.
+// Runs `git args...` in `cwd` under isolatedGitEnvironment(home) plus
+// `extra`; throws with git's output when it fails.
 std::string git(const std::filesystem::path& home, const std::filesystem::path& cwd,
-                const std::vector<std::string>& args, const std::string& input = {});
+                const std::vector<std::string>& args, const std::string& input = {},
+                const Environment& extra = {});
 
 }  // namespace oak::test
