@@ -119,14 +119,6 @@ Status fastForward(git_repository* repo, const std::string& ref, const git_oid& 
   return {};
 }
 
-// A transfer under the build's time limit, with the GitHub credential when
-// `url` is on GitHub's web host.
-Transfer transferTo(const std::string& url, const AppConfig& config, SecretBackend& secrets) {
-  std::string web = config.githubWebURL;
-  return Transfer(config.transferLimit, authFor(url, web, secrets),
-                  [web](const std::string& address) { return onGitHubWeb(address, web); });
-}
-
 }  // namespace
 
 std::optional<BasicAuth> authFor(const std::string& address, const std::string& webURL,
@@ -135,6 +127,12 @@ std::optional<BasicAuth> authFor(const std::string& address, const std::string& 
   KeychainEntry entry = keychainRead(secrets);
   if (entry.token.empty()) return std::nullopt;
   return BasicAuth{entry.account.empty() ? kUnknownLogin : entry.account, entry.token};
+}
+
+Transfer transferTo(const std::string& url, const AppConfig& config, SecretBackend& secrets) {
+  std::string web = config.githubWebURL;
+  return Transfer(config.transferLimit, authFor(url, web, secrets),
+                  [web](const std::string& address) { return onGitHubWeb(address, web); });
 }
 
 Result<GitState> App::GitSetRemote(const std::string& path, const std::string& url) {

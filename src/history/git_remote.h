@@ -15,4 +15,10 @@ class SecretBackend;
 std::optional<BasicAuth> authFor(const std::string& address, const std::string& webURL,
                                  SecretBackend& secrets);
 
+struct AppConfig;
+
+// A transfer under the build's time limit, carrying the GitHub credential
+// when `url` is on GitHub's web host.
+Transfer transferTo(const std::string& url, const AppConfig& config, SecretBackend& secrets);
+
 }  // namespace oak

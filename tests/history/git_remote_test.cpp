@@ -4,6 +4,7 @@
 
 #include "history/git_fixture.h"
 #include "support/fake_git_server.h"
+#include "support/loopback_faults.h"
 
 namespace oak::test {
 namespace {

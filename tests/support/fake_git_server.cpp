@@ -1,11 +1,6 @@
 #include "support/fake_git_server.h"
 
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <stdexcept>
 
@@ -123,52 +118,6 @@ void FakeGitServer::handle(Exchange& exchange) {
     }
   }
   res.set_content(cgi.out.substr(end + skip), contentType);
-}
-
-namespace {
-
-int listenOnLoopback(int& port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      listen(fd, 16) != 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("cannot listen on the loopback address");
-  }
-  port = ntohs(address.sin_port);
-  return fd;
-}
-
-}  // namespace
-
-SilentServer::SilentServer() : listener_(listenOnLoopback(port_)) {
-  thread_ = std::thread([this] {
-    while (!stopping_) {
-      pollfd p{listener_, POLLIN, 0};
-      if (poll(&p, 1, 50) > 0) {
-        int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) accepted_.push_back(fd);
-      }
-    }
-  });
-}
-
-SilentServer::~SilentServer() {
-  stopping_ = true;
-  thread_.join();
-  for (int fd : accepted_) close(fd);
-  close(listener_);
-}
-
-std::string SilentServer::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-std::string closedPortURL() {
-  int port = 0;
-  int fd = listenOnLoopback(port);
-  close(fd);
-  return "http://127.0.0.1:" + std::to_string(port);
 }
 
 }  // namespace oak::test

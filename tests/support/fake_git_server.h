@@ -1,9 +1,6 @@
 #pragma once
 // Git over HTTP on 127.0.0.1 for the tests: bare repositories under a folder,
-// served by `git http-backend`, optionally behind basic authentication. Also
-// the two faults a network can show: a server that never answers and a port
-// where nothing listens.
-#include <atomic>
+// served by `git http-backend`, optionally behind basic authentication.
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -47,25 +44,5 @@ class FakeGitServer {
   std::string expectedAuthorization_;
   std::vector<std::string> authorizations_;
 };
-
-// Accepts every connection and never sends a byte.
-class SilentServer {
- public:
-  SilentServer();
-  ~SilentServer();
-  SilentServer(const SilentServer&) = delete;
-  SilentServer& operator=(const SilentServer&) = delete;
-  std::string url() const;
-
- private:
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stopping_{false};
-  std::vector<int> accepted_;
-  std::thread thread_;
-};
-
-// "http://127.0.0.1:PORT" where nothing listens.
-std::string closedPortURL();
 
 }  // namespace oak::test
