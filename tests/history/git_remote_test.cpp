@@ -4,6 +4,7 @@
 
 #include "history/git_fixture.h"
 #include "support/fake_git_server.h"
+#include "support/fake_github.h"
 #include "support/loopback_faults.h"
 
 namespace oak::test {
@@ -267,6 +268,28 @@ TEST_F(GitRemote, NetworkFaultsEndWithinTheTimeLimit) {
     EXPECT_EQ(pulled.error().message, kUnreachable);
     EXPECT_LT(took, std::chrono::seconds(5));
   }
+}
+
+TEST_F(GitRemote, ANewGitHubRepositoryIsConnectedAndBackedUp) {
+  server_.requireLogin("alice", "tok");
+  signIn("alice", "tok");
+  fs::path project = makeProject("my-book");
+  ASSERT_TRUE(app().GitInit(project.string()));
+  server_.createRepo("you/my-book.git");
+  std::string address = server_.url() + "/you/my-book.git";
+  FakeGitHub api;
+  api.script("POST /user/repos", {{201, R"({"clone_url":")" + address + R"("})"}});
+  AppConfig config;
+  config.githubWebURL = webURL_;
+  config.githubApiURL = api.url();
+  config.secretStore = secrets_;
+  App creating(config);
+
+  auto state = creating.GitCreateRepo(project.string());
+  ASSERT_TRUE(state) << state.error().message;
+  EXPECT_EQ(state->remoteUrl, address);
+  EXPECT_EQ(state->ahead, 0);
+  EXPECT_EQ(revParse(bare("my-book"), "main"), revParse(project, "HEAD"));
 }
 
 }  // namespace
