@@ -218,7 +218,6 @@ TEST(DevServer, ScriptedDialogsTakeQueuedAnswersAndLogWhatWasShown) {
             Json::array({"https://example.invalid/help"}));
 
   auto notes = server.call("ImportNotesText", "[]");
-  if (notes->status == 422) GTEST_SKIP() << "no dialog operation yet: " << notes->body;
   EXPECT_EQ(bodyOf(notes)["result"], "first note");
   EXPECT_EQ(bodyOf(server.call("ImportNotesText", "[]"))["result"], "");  // cancelled
   EXPECT_EQ(bodyOf(server.call("ImportNotesText", "[]"))["result"], "");  // nothing queued
