@@ -1,6 +1,5 @@
 #include "history/git_history.h"
 
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -97,12 +96,6 @@ GitCommitInfo commitInfo(const git_commit* commit) {
 }
 
 }  // namespace
-
-std::size_t OidHash::operator()(const git_oid& id) const {
-  std::size_t value;
-  std::memcpy(&value, id.id, sizeof value);
-  return value;
-}
 
 GitState gitStatus(const std::string& folder, SecretBackend& secrets) {
   GitState state;
@@ -211,24 +204,10 @@ std::pair<std::int64_t, std::int64_t> aheadBehind(git_repository* repo, const st
       !resolveCommit(repo, "refs/remotes/" + remote + "/" + shortBranch(merge), upstream)) {
     return {0, 0};
   }
-  OidSet mine = ancestors(repo, local);
-  OidSet theirs = ancestors(repo, upstream);
-  auto missingFrom = [](const OidSet& from, const OidSet& other) {
-    return static_cast<std::int64_t>(
-        std::ranges::count_if(from, [&](const git_oid& id) { return !other.contains(id); }));
-  };
-  return {missingFrom(mine, theirs), missingFrom(theirs, mine)};
-}
-
-OidSet ancestors(git_repository* repo, const git_oid& commit) {
-  OidSet seen;
-  git_revwalk* walk = nullptr;
-  if (git_revwalk_new(&walk, repo) != 0) return seen;
-  RevwalkHandle walkHandle(walk);
-  if (git_revwalk_push(walk, &commit) != 0) return seen;
-  git_oid id;
-  while (git_revwalk_next(&id, walk) == 0) seen.insert(id);
-  return seen;
+  // The counts of two full walks, but the walk stops where the histories meet.
+  std::size_t ahead = 0, behind = 0;
+  if (git_graph_ahead_behind(&ahead, &behind, repo, &local, &upstream) != 0) return {0, 0};
+  return {static_cast<std::int64_t>(ahead), static_cast<std::int64_t>(behind)};
 }
 
 Result<GitState> App::GitStatus(const std::string& path) { return gitStatus(path, secrets()); }

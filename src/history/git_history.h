@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 #include "app/records.h"
@@ -41,15 +40,5 @@ Result<std::int64_t> changeCount(git_repository* repo);
 // Versions on the branch that its upstream lacks, and the reverse; (0, 0)
 // without tracking information.
 std::pair<std::int64_t, std::int64_t> aheadBehind(git_repository* repo, const std::string& branch);
-
-struct OidHash {
-  std::size_t operator()(const git_oid& id) const;
-};
-struct OidEqual {
-  bool operator()(const git_oid& a, const git_oid& b) const { return git_oid_equal(&a, &b); }
-};
-using OidSet = std::unordered_set<git_oid, OidHash, OidEqual>;
-// The commit and every commit reachable from it; empty when it cannot be loaded.
-OidSet ancestors(git_repository* repo, const git_oid& commit);
 
 }  // namespace oak
