@@ -222,3 +222,51 @@ it("keeps the caret's line in the middle with the typewriter aid", async () => {
   await page.locator(".editor-box.scrolling").waitFor();
   await page.locator(".editor-box:not(.scrolling)").waitFor({ timeout: 3000 });
 });
+
+it("redraws the overlay keystroke by keystroke exactly as it draws it afresh", async () => {
+  const app = await startApp();
+  const { page } = app;
+  await createBook(app, "My Novel");
+  const paragraph = (n: number) => `Paragraph ${n} begins. It goes on a while! Does it end? It does.`;
+  await body(page).fill(Array.from({ length: 160 }, (_, n) => paragraph(n)).join("\n\n"));
+  await page.getByTitle("Focus mode", { exact: true }).click();
+  const caretAt = (p: number) =>
+    body(page).evaluate((field: HTMLTextAreaElement, at) => field.setSelectionRange(at, at), p);
+  const lines = () =>
+    page.evaluate(() => {
+      const overlay = document.querySelector(".segment-overlay")!;
+      // A finished fade may leave an empty style attribute behind.
+      const html = (line: Element) => line.outerHTML.replaceAll(' style=""', "");
+      return { text: overlay.textContent, lines: [...overlay.querySelectorAll(".line")].map(html) };
+    });
+
+  // Edits that change lines, join them, split them and cross sentences and blocks.
+  await caretAt(40);
+  await page.keyboard.type("Inserted. More");
+  // The sentence left behind fades out, the new one fades in.
+  expect(await page.evaluate(() => document.getAnimations().length)).toBeGreaterThan(0);
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("Enter");
+  await page.keyboard.type("A new paragraph.");
+  await caretAt(5000);
+  await page.keyboard.press("Backspace");
+  await page.keyboard.press("Backspace");
+  await page.keyboard.type(" joined");
+  await body(page).evaluate((field: HTMLTextAreaElement) => field.setSelectionRange(3000, 7000));
+  await page.keyboard.press("Delete");
+  await page.keyboard.press("Control+z");
+  await caretAt(9000);
+  await page.keyboard.press("Tab");
+  await page.keyboard.type("Last. ");
+  await page.waitForTimeout(400);
+  const typed = await lines();
+  expect(typed.text).toBe((await body(page).inputValue()) + "\u200B");
+  expect(typed.lines.join("")).not.toContain("style=");
+
+  // Leaving focus mode and coming back draws every line anew.
+  await page.keyboard.press("Escape");
+  await page.locator(".editor-box:not(.dimming)").waitFor();
+  await page.getByTitle("Focus mode", { exact: true }).click();
+  await page.locator(".editor-box.dimming").waitFor();
+  expect(await lines()).toEqual(typed);
+});

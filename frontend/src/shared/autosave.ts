@@ -59,6 +59,7 @@ export class Autosaver {
   private changes = 0;
   private timer: unknown = null;
   private open = true;
+  private shown: SaveState = IDLE;
   private readonly writes = new Set<Promise<void>>();
   private readonly inTurn = serialQueue();
 
@@ -127,8 +128,12 @@ export class Autosaver {
     this.open = true;
   }
 
+  // A state is reported only when it differs from the last one, so that
+  // typing reports "unsaved" once rather than on every keystroke.
   private show(state: SaveState): void {
-    if (this.open) this.report(state);
+    if (!this.open || (state.status === this.shown.status && state.error === this.shown.error)) return;
+    this.shown = state;
+    this.report(state);
   }
 
   private writeInTurn(): Promise<void> {

@@ -183,3 +183,17 @@ describe("saveStatusText", () => {
     expect(saveStatusText(state)).toBe(text);
   });
 });
+
+describe("autosave reports", () => {
+  it("reports a state only when it changes, so typing does not redraw the view per keystroke", async () => {
+    const reported: string[] = [];
+    const saver = new Autosaver(
+      () => Promise.resolve(),
+      (state) => reported.push(saveStatusText(state)),
+    );
+    for (let key = 0; key < 5; key++) saver.changed();
+    await vi.advanceTimersByTimeAsync(800);
+    saver.changed();
+    expect(reported).toEqual(["Saving…", "Saved", "Saving…"]);
+  });
+});

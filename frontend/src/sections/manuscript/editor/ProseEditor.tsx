@@ -10,7 +10,6 @@ import {
   useCallback,
   useEffect,
   useLayoutEffect,
-  useMemo,
   useRef,
   useState,
 } from "react";
@@ -59,24 +58,27 @@ export function ProseEditor(props: ProseEditorProps) {
   const { read, focusMode = false, handle } = props;
   const format = docFormat(props.format);
   const aids = effectiveFocus(normalizeFocus(props.focusSettings), focusMode);
-  const typewriter = aids.typewriter;
+  const { dimSentences: dimming, typewriter } = aids;
 
   const [loading, setLoading] = useState<Loading>({ state: "loading" });
   const [title, setTitle] = useState("");
-  const [body, setBody] = useState("");
-  const [caret, setCaret] = useState(0);
+  const [words, setWords] = useState(0);
   const [titleFocused, setTitleFocused] = useState(false);
   const [scrolling, setScrolling] = useState(false);
   const [resizes, setResizes] = useState(0);
 
-  // The latest texts and props, for timers and for the write on close.
-  const latest = useRef({ title, body, props, format });
+  // The latest texts, caret, aids and props, for timers, the overlay and the
+  // write on close. The body and caret live only here: a keystroke redraws
+  // the overlay directly instead of rendering the editor again.
+  const latest = useRef({ title, body: "", caret: 0, props, format, aids, countShown: false });
   latest.current.props = props;
   latest.current.format = format;
+  latest.current.aids = aids;
 
   const fieldRef = useRef<HTMLTextAreaElement>(null);
   const overlayRef = useRef<HTMLDivElement>(null);
-  const pendingSelection = useRef<[number, number] | null>(null);
+  const overlay = useRef<SegmentOverlay | null>(null);
+  const caretLineFrame = useRef(0);
   const scrollingTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
 
   const autosave = useAutosave(async () => {
@@ -86,6 +88,8 @@ export function ProseEditor(props: ProseEditorProps) {
     current.onSaved?.(trimSpace(written), countWords(text));
   });
   const { changed, discard } = autosave;
+  const showStatus = !aids.hideWordCount || autosave.status === "error";
+  latest.current.countShown = showStatus;
 
   useEffect(() => {
     let live = true;
@@ -96,7 +100,6 @@ export function ProseEditor(props: ProseEditorProps) {
         latest.current.title = parts.title;
         latest.current.body = parts.body;
         setTitle(parts.title);
-        setBody(parts.body);
         setLoading({ state: "loaded" });
       },
       (error: unknown) => live && setLoading({ state: "failed", error: errorMessage(error) }),
@@ -118,6 +121,7 @@ export function ProseEditor(props: ProseEditorProps) {
     return () => {
       window.removeEventListener("resize", onResize);
       clearTimeout(scrollingTimer.current);
+      cancelAnimationFrame(caretLineFrame.current);
     };
   }, []);
 
@@ -135,15 +139,64 @@ export function ProseEditor(props: ProseEditorProps) {
     if (focusMode && loaded) fieldRef.current?.focus();
   }, [focusMode, loaded]);
 
-  const editBody = useCallback(
-    (text: string, at: number) => {
-      latest.current.body = text;
-      setBody(text);
-      setCaret(at);
-      changed();
-    },
-    [changed],
-  );
+  const followScroll = useCallback(() => {
+    const field = fieldRef.current;
+    const layer = overlayRef.current;
+    if (!field || !layer) return;
+    layer.scrollTop = field.scrollTop;
+    layer.scrollLeft = field.scrollLeft;
+  }, []);
+
+  // Typewriter scrolling: the caret's line in the middle of the field. Done
+  // just before the next frame, when the field has taken the keystroke and
+  // revealed its caret, so that the frame lays the text out once.
+  const placeCaretLine = useCallback(() => {
+    if (caretLineFrame.current) return;
+    caretLineFrame.current = requestAnimationFrame(() => {
+      caretLineFrame.current = 0;
+      const field = fieldRef.current;
+      const marker = latest.current.aids.typewriter ? overlay.current?.caretMarker() : null;
+      if (field && marker) {
+        const middle = marker.offsetTop + marker.offsetHeight / 2 - field.clientHeight / 2;
+        const most = field.scrollHeight - field.clientHeight;
+        field.scrollTop = Math.max(0, Math.min(middle, most));
+      }
+      followScroll();
+    });
+  }, [followScroll]);
+
+  const redraw = useCallback(() => {
+    const { body, caret, aids: inForce } = latest.current;
+    overlay.current?.draw(body, caret, { dimming: inForce.dimSentences, typewriter: inForce.typewriter });
+    placeCaretLine();
+  }, [placeCaretLine]);
+
+  // The overlay is made when the fields are shown, and drawn afresh when an aid changes.
+  useLayoutEffect(() => {
+    if (loaded && overlayRef.current) {
+      overlay.current ??= new SegmentOverlay(overlayRef.current);
+      redraw();
+    }
+  }, [loaded, dimming, typewriter, redraw]);
+
+  // Counted only while shown: a hidden count costs a pass over the text per keystroke.
+  useLayoutEffect(() => {
+    if (loaded && showStatus) setWords(countWords(latest.current.body));
+  }, [loaded, showStatus]);
+
+  const editBody = (text: string, at: number) => {
+    latest.current.body = text;
+    latest.current.caret = at;
+    changed();
+    if (latest.current.countShown) setWords(countWords(text));
+    redraw();
+  };
+
+  const moveCaret = (at: number) => {
+    if (at === latest.current.caret) return;
+    latest.current.caret = at;
+    redraw();
+  };
 
   const onTitleChange = (event: ChangeEvent<HTMLInputElement>) => {
     latest.current.title = event.target.value;
@@ -162,7 +215,7 @@ export function ProseEditor(props: ProseEditorProps) {
   const onBodyChange = (event: ChangeEvent<HTMLTextAreaElement>) =>
     editBody(event.target.value, event.target.selectionStart);
 
-  const onSelect = (event: SyntheticEvent<HTMLTextAreaElement>) => setCaret(event.currentTarget.selectionStart);
+  const onSelect = (event: SyntheticEvent<HTMLTextAreaElement>) => moveCaret(event.currentTarget.selectionStart);
 
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     if (event.key !== "Tab" || event.nativeEvent.isComposing) return;
@@ -185,16 +238,7 @@ export function ProseEditor(props: ProseEditorProps) {
       editBody(expected, edit.selectionStart);
     }
     field.setSelectionRange(edit.selectionStart, edit.selectionEnd);
-    pendingSelection.current = [edit.selectionStart, edit.selectionEnd];
-    setCaret(edit.selectionStart);
-  };
-
-  const followScroll = () => {
-    const field = fieldRef.current;
-    const overlay = overlayRef.current;
-    if (!field || !overlay) return;
-    overlay.scrollTop = field.scrollTop;
-    overlay.scrollLeft = field.scrollLeft;
+    moveCaret(edit.selectionStart);
   };
 
   const onWheel = () => {
@@ -203,45 +247,17 @@ export function ProseEditor(props: ProseEditorProps) {
     scrollingTimer.current = setTimeout(() => setScrolling(false), SCROLLING_MS);
   };
 
-  // A selection set by Tab holds through the redraw its edit caused.
-  useLayoutEffect(() => {
-    const selection = pendingSelection.current;
-    if (!selection) return;
-    pendingSelection.current = null;
-    fieldRef.current?.setSelectionRange(selection[0], selection[1]);
-  });
-
   // The overlay's right padding is the field's plus its scroll bar, so that
   // both wrap every line at the same place even where scroll bars take no
   // room or another width than the style sheet's 8 px.
   useLayoutEffect(() => {
     const field = fieldRef.current;
-    const overlay = overlayRef.current;
-    if (!field || !overlay) return;
+    const layer = overlayRef.current;
+    if (!field || !layer) return;
     const scrollBar = field.offsetWidth - field.clientWidth;
-    overlay.style.paddingRight = `${parseFloat(getComputedStyle(field).paddingRight) + scrollBar}px`;
-  }, [loaded, resizes]);
-
-  // Typewriter scrolling: the caret's line in the middle of the field. Done
-  // just before the next frame, when the field has taken the keystroke and
-  // revealed its caret, so that the frame lays the text out once.
-  useLayoutEffect(() => {
-    const frame = requestAnimationFrame(() => {
-      const field = fieldRef.current;
-      const marker = overlayRef.current?.querySelector<HTMLElement>(".caret-marker");
-      if (field && typewriter && marker) {
-        const middle = marker.offsetTop + marker.offsetHeight / 2 - field.clientHeight / 2;
-        const most = field.scrollHeight - field.clientHeight;
-        field.scrollTop = Math.max(0, Math.min(middle, most));
-      }
-      followScroll();
-    });
-    return () => cancelAnimationFrame(frame);
-  }, [caret, body, typewriter, loaded, resizes]);
-
-  const showStatus = !aids.hideWordCount || autosave.status === "error";
-  // Counted only while shown: a hidden count costs a pass over the text per keystroke.
-  const words = useMemo(() => (showStatus ? countWords(body) : 0), [body, showStatus]);
+    layer.style.paddingRight = `${parseFloat(getComputedStyle(field).paddingRight) + scrollBar}px`;
+    placeCaretLine();
+  }, [loaded, resizes, placeCaretLine]);
 
   if (loading.state === "loading") return <div className="prose-editor" />;
   if (loading.state === "failed") {
@@ -268,13 +284,7 @@ export function ProseEditor(props: ProseEditorProps) {
         onBlur={onTitleBlur}
       />
       <div className={boxClass}>
-        <SegmentOverlay
-          ref={overlayRef}
-          body={body}
-          caret={caret}
-          dimming={aids.dimSentences}
-          typewriter={aids.typewriter}
-        />
+        <div className="segment-overlay" ref={overlayRef} aria-hidden="true" />
         <textarea
           ref={fieldRef}
           className="editor-body"

@@ -270,18 +270,6 @@ export class OverlayModel {
   }
 }
 
-/** Whether two lines draw the same. */
-export function samePieces(a: readonly Piece[], b: readonly Piece[]): boolean {
-  if (a.length !== b.length) return false;
-  return a.every((piece, i) => {
-    const other = b[i];
-    if (!other) return false;
-    if ("marker" in piece) return "marker" in other && other.marker === piece.marker;
-    return !("marker" in other) && other.text === piece.text && other.className === piece.className;
-  });
-}
-
-
 /** The largest number of lines in one block of the overlay. */
 export const MAX_CHUNK_LINES = 64;
 
