@@ -66,18 +66,25 @@ export class SegmentOverlay {
   private drawLine(drawn: DrawnLine | undefined, line: OverlayLine): DrawnLine {
     if (drawn?.line === line) return drawn;
     const element = drawn?.element ?? lineElement();
-    this.drawPieces(element, line.pieces);
+    this.drawPieces(element, drawn?.line.pieces ?? [], line.pieces);
     return { line, element };
   }
 
-  // Pieces are matched to the line's nodes by position, so that a segment
-  // whose fading changes keeps its element and its transition runs.
-  private drawPieces(element: HTMLElement, pieces: readonly Piece[]): void {
+  // A line's nodes are its pieces, one each, in order: `before` says what
+  // they draw, so nothing is read back from the page. Pieces are matched by
+  // position, so that a segment whose fading changes keeps its element and
+  // fades.
+  private drawPieces(element: HTMLElement, before: readonly Piece[], pieces: readonly Piece[]): void {
     let node = element.firstChild;
+    let old = 0;
     for (const piece of pieces) {
-      const wanted = pieceNode(node, piece);
-      if (wanted !== node) element.insertBefore(wanted, node);
-      else node = node.nextSibling;
+      const wanted = pieceNode(node, before[old], piece);
+      if (wanted === node) {
+        node = node.nextSibling;
+        old++;
+      } else {
+        element.insertBefore(wanted, node);
+      }
       if ("marker" in piece) this.marker = wanted as HTMLElement;
     }
     while (node) {
@@ -94,26 +101,27 @@ function lineElement(): HTMLElement {
   return element;
 }
 
-/** `node` changed to draw `piece` when it is of the same kind, otherwise a new node. */
-function pieceNode(node: ChildNode | null, piece: Piece): Node {
-  const text = "marker" in piece ? piece.marker : piece.text;
-  const className = "marker" in piece ? MARKER_CLASS : piece.className;
-  if (className === "") {
-    if (node instanceof Text) {
-      if (node.data !== text) node.data = text;
-      return node;
+/** A piece's text and class; a bare text node has no class. */
+function look(piece: Piece): { text: string; className: string } {
+  return "marker" in piece ? { text: piece.marker, className: MARKER_CLASS } : piece;
+}
+
+/**
+ * `node`, which draws `drawn`, changed to draw `piece` when both are of the
+ * same kind (text node or element), otherwise a new node.
+ */
+function pieceNode(node: ChildNode | null, drawn: Piece | undefined, piece: Piece): Node {
+  const { text, className } = look(piece);
+  const was = drawn && look(drawn);
+  if (node && was && (was.className === "") === (className === "")) {
+    if (className !== was.className) {
+      (node as HTMLElement).className = className;
+      fade(node as HTMLElement, was.className, className);
     }
-    return document.createTextNode(text);
-  }
-  if (node instanceof HTMLSpanElement) {
-    if (node.className !== className) {
-      const was = node.className;
-      node.className = className;
-      fade(node, was, className);
-    }
-    if (node.textContent !== text) node.textContent = text;
+    if (text !== was.text) node.textContent = text;
     return node;
   }
+  if (className === "") return document.createTextNode(text);
   const span = document.createElement("span");
   span.className = className;
   span.textContent = text;
