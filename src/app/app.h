@@ -112,6 +112,9 @@ class App {
 
  private:
   Shell& shell();
+  // Asks where a new book goes (under the books folder, never inside a
+  // book): the chosen folder, or "" when the writer cancels.
+  Result<std::string> chooseNewBookPlace(std::string title);
 
   AppConfig config_;
   std::shared_ptr<SecretBackend> secrets_;

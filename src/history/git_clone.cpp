@@ -59,12 +59,9 @@ void removeFolder(const fs::path& folder) {
 Result<std::optional<Project>> App::GitClone(const std::string& address) {
   std::string typed(trimSpace(address));
   if (typed.empty()) return fail("enter a repository URL");
-  auto chosen = shell().chooseFolder({.title = "Choose where to clone the project",
-                                      .defaultDir = booksFolder(),
-                                      .canCreateFolders = true});
+  auto chosen = chooseNewBookPlace("Choose where to clone the project");
   if (!chosen) return fail(chosen.error());
   if (chosen->empty()) return std::nullopt;
-  if (auto outside = checkNotInsideBook(*chosen); !outside) return fail(outside.error());
 
   std::string name = repoFolderName(typed);
   fs::path folder = fs::path(*chosen) / name;

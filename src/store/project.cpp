@@ -101,16 +101,21 @@ Status checkNotInsideBook(const fs::path& folder) {
   }
 }
 
+Result<std::string> App::chooseNewBookPlace(std::string title) {
+  auto chosen = shell().chooseFolder(
+      {.title = std::move(title), .defaultDir = booksFolder(), .canCreateFolders = true});
+  if (!chosen || chosen->empty()) return chosen;
+  if (auto outside = checkNotInsideBook(*chosen); !outside) return fail(outside.error());
+  return chosen;
+}
+
 Result<std::optional<Project>> App::CreateProject(const std::string& name) {
   std::string trimmed(trimSpace(name));
   if (trimmed.empty()) return fail("project name cannot be empty");
 
-  auto chosen = shell().chooseFolder({.title = "Choose where to create your project",
-                                      .defaultDir = booksFolder(),
-                                      .canCreateFolders = true});
+  auto chosen = chooseNewBookPlace("Choose where to create your project");
   if (!chosen) return fail(chosen.error());
   if (chosen->empty()) return std::nullopt;
-  if (auto outside = checkNotInsideBook(*chosen); !outside) return fail(outside.error());
 
   std::string slug = slugify(trimmed);
   fs::path folder = fs::path(*chosen) / slug;

@@ -70,7 +70,7 @@ export function ProseEditor(props: ProseEditorProps) {
   // The latest texts, caret, aids and props, for timers, the overlay and the
   // write on close. The body and caret live only here: a keystroke redraws
   // the overlay directly instead of rendering the editor again.
-  const latest = useRef({ title, body: "", caret: 0, props, format, aids, countShown: false });
+  const latest = useRef({ title, body: "", caret: 0, props, format, aids });
   latest.current.props = props;
   latest.current.format = format;
   latest.current.aids = aids;
@@ -89,7 +89,6 @@ export function ProseEditor(props: ProseEditorProps) {
   });
   const { changed, discard } = autosave;
   const showStatus = !aids.hideWordCount || autosave.status === "error";
-  latest.current.countShown = showStatus;
 
   useEffect(() => {
     let live = true;
@@ -188,7 +187,7 @@ export function ProseEditor(props: ProseEditorProps) {
     latest.current.body = text;
     latest.current.caret = at;
     changed();
-    if (latest.current.countShown) setWords(countWords(text));
+    if (showStatus) setWords(countWords(text));
     redraw();
   };
 
