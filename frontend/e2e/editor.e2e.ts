@@ -239,6 +239,9 @@ it("redraws the overlay keystroke by keystroke exactly as it draws it afresh", a
       const html = (line: Element) => line.outerHTML.replaceAll(' style=""', "");
       return { text: overlay.textContent, lines: [...overlay.querySelectorAll(".line")].map(html) };
     });
+  // The overlay draws the field's text, and the final zero-width space.
+  const drawsTheFieldsText = async () =>
+    expect((await lines()).text).toBe((await body(page).inputValue()) + "\u200B");
 
   // Edits that change lines, join them, split them and cross sentences and blocks.
   await caretAt(40);
@@ -252,15 +255,21 @@ it("redraws the overlay keystroke by keystroke exactly as it draws it afresh", a
   await page.keyboard.press("Backspace");
   await page.keyboard.press("Backspace");
   await page.keyboard.type(" joined");
+  await page.keyboard.press("Control+Backspace");
+  await page.keyboard.press("Shift+ArrowLeft");
+  await page.keyboard.press("Shift+ArrowLeft");
+  await page.keyboard.type("typed over");
   await body(page).evaluate((field: HTMLTextAreaElement) => field.setSelectionRange(3000, 7000));
   await page.keyboard.press("Delete");
+  // Checked before the undo, which has the field's text read afresh.
+  await drawsTheFieldsText();
   await page.keyboard.press("Control+z");
   await caretAt(9000);
   await page.keyboard.press("Tab");
   await page.keyboard.type("Last. ");
   await page.waitForTimeout(400);
+  await drawsTheFieldsText();
   const typed = await lines();
-  expect(typed.text).toBe((await body(page).inputValue()) + "\u200B");
   expect(typed.lines.join("")).not.toContain("style=");
 
   // Leaving focus mode and coming back draws every line anew.

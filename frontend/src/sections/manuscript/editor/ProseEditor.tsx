@@ -17,6 +17,7 @@ import { errorMessage, saveStatusText, useAutosave } from "../../../shared/autos
 import { blurOnEnter } from "../../../shared/blur-on-enter";
 import { countWords, docFormat, joinDocument, splitDocument, trimSpace } from "../../../shared/document";
 import { effectiveFocus, type FocusSettings, normalizeFocus } from "../../../shared/focus";
+import { bodyAfterInput } from "./field-edits";
 import { applyEdit, indentEdit, outdentEdit } from "./indent";
 import { SegmentOverlay } from "./SegmentOverlay";
 import "./editor.css";
@@ -69,8 +70,9 @@ export function ProseEditor(props: ProseEditorProps) {
 
   // The latest texts, caret, aids and props, for timers, the overlay and the
   // write on close. The body and caret live only here: a keystroke redraws
-  // the overlay directly instead of rendering the editor again.
-  const latest = useRef({ title, body: "", caret: 0, props, format, aids });
+  // the overlay directly instead of rendering the editor again. `field` is
+  // the body field once shown, kept for the write on close.
+  const latest = useRef({ title, body: "", caret: 0, props, format, aids, field: null as HTMLTextAreaElement | null });
   latest.current.props = props;
   latest.current.format = format;
   latest.current.aids = aids;
@@ -82,7 +84,8 @@ export function ProseEditor(props: ProseEditorProps) {
   const scrollingTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
 
   const autosave = useAutosave(async () => {
-    const { title: typed, body: text, props: current, format: f } = latest.current;
+    const { title: typed, props: current, format: f } = latest.current;
+    const text = fieldText();
     const written = trimSpace(typed) || current.fallbackTitle;
     await current.write(joinDocument(written, text, f));
     current.onSaved?.(trimSpace(written), countWords(text));
@@ -131,7 +134,9 @@ export function ProseEditor(props: ProseEditorProps) {
   // keystroke costs more than the keystroke itself. It is filled once, when
   // loaded, and is the source of every later change.
   useLayoutEffect(() => {
-    if (loaded && fieldRef.current) fieldRef.current.value = latest.current.body;
+    if (!loaded || !fieldRef.current) return;
+    latest.current.field = fieldRef.current;
+    fieldRef.current.value = latest.current.body;
   }, [loaded]);
 
   useEffect(() => {
@@ -183,13 +188,44 @@ export function ProseEditor(props: ProseEditorProps) {
     if (loaded && showStatus) setWords(countWords(latest.current.body));
   }, [loaded, showStatus]);
 
-  const editBody = (text: string, at: number) => {
+  const showBody = (text: string, at: number) => {
     latest.current.body = text;
     latest.current.caret = at;
-    changed();
     if (showStatus) setWords(countWords(text));
     redraw();
   };
+
+  const editBody = (text: string, at: number) => {
+    showBody(text, at);
+    changed();
+  };
+
+  // What is written is the field's own text. The body worked out from its
+  // edits only draws the overlay and counts words; should it ever differ, it
+  // is put right here, when the writer has paused.
+  const fieldText = () => {
+    const { field, body, caret } = latest.current;
+    if (field && field.value !== body) showBody(field.value, caret);
+    return latest.current.body;
+  };
+
+  // The field's input events are taken directly rather than as React change
+  // events, which read the field's whole value on every keystroke.
+  const onBodyInput = useRef(editBody);
+  onBodyInput.current = editBody;
+  useLayoutEffect(() => {
+    const field = fieldRef.current;
+    if (!loaded || !field) return;
+    const onInput = (event: Event) => {
+      event.stopPropagation();
+      const { inputType = "", data = null } = event instanceof InputEvent ? event : {};
+      const at = field.selectionStart;
+      const facts = { inputType, data, length: field.textLength, selectionStart: at, selectionEnd: field.selectionEnd };
+      onBodyInput.current(bodyAfterInput(latest.current.body, facts) ?? field.value, at);
+    };
+    field.addEventListener("input", onInput);
+    return () => field.removeEventListener("input", onInput);
+  }, [loaded]);
 
   const moveCaret = (at: number) => {
     if (at === latest.current.caret) return;
@@ -210,9 +246,6 @@ export function ProseEditor(props: ProseEditorProps) {
       setTitle(latest.current.props.fallbackTitle);
     }
   };
-
-  const onBodyChange = (event: ChangeEvent<HTMLTextAreaElement>) =>
-    editBody(event.target.value, event.target.selectionStart);
 
   const onSelect = (event: SyntheticEvent<HTMLTextAreaElement>) => moveCaret(event.currentTarget.selectionStart);
 
@@ -289,7 +322,6 @@ export function ProseEditor(props: ProseEditorProps) {
           className="editor-body"
           placeholder="Start writing…"
           spellCheck
-          onChange={onBodyChange}
           onSelect={onSelect}
           onKeyDown={onKeyDown}
           onScroll={followScroll}

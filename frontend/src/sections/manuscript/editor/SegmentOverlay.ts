@@ -131,6 +131,11 @@ function pieceNode(node: ChildNode | null, drawn: Piece | undefined, piece: Piec
 const FADE: KeyframeAnimationOptions = { duration: 250, easing: "ease" };
 const DIM_OPACITY = 0.28;
 
+// Each segment's fade, kept here because asking the element for its
+// animations brings the whole page's style up to date in the middle of a
+// keystroke.
+const fades = new WeakMap<HTMLElement, Animation>();
+
 /**
  * A segment that starts or stops being the active one fades over 0.25 s. The
  * fade animates opacity rather than colour: an opacity animation runs beside
@@ -141,7 +146,8 @@ const DIM_OPACITY = 0.28;
 function fade(span: HTMLElement, was: string, now: string): void {
   const dims = was.includes("active") && now.includes("dim");
   const lights = was.includes("dim") && now.includes("active");
-  for (const running of span.getAnimations()) running.cancel();
+  fades.get(span)?.cancel();
+  fades.delete(span);
   span.removeAttribute("style");
   if (!dims && !lights) return;
   if (dims) span.style.color = "inherit";
@@ -149,6 +155,7 @@ function fade(span: HTMLElement, was: string, now: string): void {
     dims ? [{ opacity: 1 }, { opacity: DIM_OPACITY }] : [{ opacity: DIM_OPACITY }, { opacity: 1 }],
     FADE,
   );
+  fades.set(span, animation);
   if (dims) animation.onfinish = () => span.removeAttribute("style");
 }
 
