@@ -6,6 +6,7 @@ import {
   MAX_CHUNK_LINES as MAX,
   commonSuffix,
   OverlayModel,
+  pieceFade,
   overlayLines,
   type OverlayLine,
   type OverlayOptions,
@@ -226,5 +227,61 @@ describe("LineChunks", () => {
     expect(spans(last)).toEqual(expected);
     const covered = last.flatMap(({ from, to }) => range(from, to));
     expect(covered).toEqual(range(0, steps[steps.length - 1]!.length));
+  });
+});
+
+describe("fades", () => {
+  // The texts that fade in (+) and out (-) when the drawing goes from the
+  // first body and caret to the second.
+  function fading(before: string, caretBefore: number, after: string, caretAfter: number, aids: OverlayOptions): string[] {
+    const model = new OverlayModel();
+    model.update(before, caretBefore, aids);
+    const { lines, starts, fades } = model.update(after, caretAfter, aids);
+    const out: string[] = [];
+    lines.forEach((line, i) => {
+      let at = starts[i] ?? 0;
+      for (const piece of line.pieces) {
+        if ("marker" in piece) continue;
+        const direction = pieceFade(fades, at, at + piece.text.length, piece.className);
+        if (direction) out.push(`${direction === "in" ? "+" : "-"}${piece.text}`);
+        at += piece.text.length;
+      }
+    });
+    return out;
+  }
+  const both = { dimming: true, typewriter: true };
+
+  it.each([
+    { name: "the caret moves to the next sentence", before: "One. Two. Three.", from: 2, after: "One. Two. Three.", to: 6, expected: ["-One. ", "+T", "+wo. "] },
+    { name: "the caret moves to another line", before: "One.\nTwo.", from: 1, after: "One.\nTwo.", to: 9, expected: ["-One.\n", "+Two."] },
+    { name: "typing inside the sentence", before: "One two. Three.", from: 3, after: "One x two. Three.", to: 5, expected: [] },
+    {
+      name: "a sentence ended in the middle of another: only the finished part fades",
+      before: "One two. Three.",
+      from: 3,
+      after: "One. Go two. Three.",
+      to: 5,
+      expected: ["-One. "],
+    },
+    {
+      name: "a sentence begun before a faded one lights it up",
+      before: "One. said two.",
+      from: 4,
+      after: "One.N said two.",
+      to: 5,
+      expected: ["-One.", "+ said two."],
+    },
+    { name: "a new sentence typed at the end appears at once", before: "One. ", from: 5, after: "One. T", to: 6, expected: ["-One. "] },
+    { name: "typing at the end of the text", before: "One. Two", from: 8, after: "One. Two t", to: 10, expected: [] },
+    { name: "typing at the end of a sentence", before: "One. Two.", from: 3, after: "Ones. Two.", to: 4, expected: [] },
+    { name: "the caret stays", before: "One. Two.", from: 6, after: "One. Two.", to: 7, expected: [] },
+  ])("$name", ({ before, from, after, to, expected }) => {
+    expect(fading(before, from, after, to, both)).toEqual(expected);
+  });
+
+  it("nothing fades without dimming, nor when drawn afresh", () => {
+    expect(fading("One. Two.", 1, "One. Two.", 6, { dimming: false, typewriter: true })).toEqual([]);
+    const first = new OverlayModel().update("One. Two.", 6, both);
+    expect(first.fades).toBeNull();
   });
 });

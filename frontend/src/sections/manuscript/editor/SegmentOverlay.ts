@@ -6,9 +6,19 @@
 // touches only the line it changed (and the lines whose fading or marker
 // changed), with no render of the whole list of lines in between.
 
-import { LineChunks, type OverlayLine, OverlayModel, type OverlayOptions, type Piece } from "./overlay";
+import {
+  type FadeRule,
+  LineChunks,
+  type OverlayLine,
+  OverlayModel,
+  type OverlayOptions,
+  type Piece,
+  pieceFade,
+} from "./overlay";
 
 const MARKER_CLASS = "caret-marker";
+
+type TextPiece = Exclude<Piece, { marker: string }>;
 
 interface DrawnLine {
   line: OverlayLine;
@@ -32,7 +42,7 @@ export class SegmentOverlay {
 
   /** Draws the body for this caret and these aids, changing only what differs from the last drawing. */
   draw(body: string, caret: number, options: OverlayOptions): void {
-    const { lines, keys } = this.model.update(body, caret, options);
+    const { lines, keys, starts, fades } = this.model.update(body, caret, options);
     const drawnLines = new Map<number, DrawnLine>();
     const drawnChunks = new Map<number, DrawnChunk>();
     const order: HTMLElement[] = [];
@@ -41,7 +51,8 @@ export class SegmentOverlay {
       const elements: HTMLElement[] = [];
       for (let i = from; i < to; i++) {
         const lineKey = keys[i] ?? 0;
-        const drawn = this.drawLine(this.lines.get(lineKey), lines[i] ?? { text: "", pieces: [] });
+        const line = lines[i] ?? { text: "", pieces: [] };
+        const drawn = this.drawLine(this.lines.get(lineKey), line, starts[i] ?? 0, fades);
         drawnLines.set(lineKey, drawn);
         elements.push(drawn.element);
       }
@@ -63,22 +74,32 @@ export class SegmentOverlay {
     return this.marker;
   }
 
-  private drawLine(drawn: DrawnLine | undefined, line: OverlayLine): DrawnLine {
+  private drawLine(drawn: DrawnLine | undefined, line: OverlayLine, start: number, fades: FadeRule | null): DrawnLine {
     if (drawn?.line === line) return drawn;
     const element = drawn?.element ?? lineElement();
-    this.drawPieces(element, drawn?.line.pieces ?? [], line.pieces);
+    this.drawPieces(element, drawn?.line.pieces ?? [], line.pieces, start, fades);
     return { line, element };
   }
 
   // A line's nodes are its pieces, one each, in order: `before` says what
-  // they draw, so nothing is read back from the page. Pieces are matched by
-  // position, so that a segment whose fading changes keeps its element and
-  // fades.
-  private drawPieces(element: HTMLElement, before: readonly Piece[], pieces: readonly Piece[]): void {
+  // they draw, so nothing is read back from the page. Nodes are reused by
+  // position; which pieces fade is told by the segments, not by the nodes.
+  private drawPieces(
+    element: HTMLElement,
+    before: readonly Piece[],
+    pieces: readonly Piece[],
+    start: number,
+    fades: FadeRule | null,
+  ): void {
     let node = element.firstChild;
     let old = 0;
+    let at = start;
     for (const piece of pieces) {
       const wanted = pieceNode(node, before[old], piece);
+      if (!("marker" in piece)) {
+        settleFade(wanted, wanted === node ? before[old] : undefined, piece, at, fades);
+        at += piece.text.length;
+      }
       if (wanted === node) {
         node = node.nextSibling;
         old++;
@@ -114,10 +135,7 @@ function pieceNode(node: ChildNode | null, drawn: Piece | undefined, piece: Piec
   const { text, className } = look(piece);
   const was = drawn && look(drawn);
   if (node && was && (was.className === "") === (className === "")) {
-    if (className !== was.className) {
-      (node as HTMLElement).className = className;
-      fade(node as HTMLElement, was.className, className);
-    }
+    if (className !== was.className) (node as HTMLElement).className = className;
     if (text !== was.text) node.textContent = text;
     return node;
   }
@@ -134,7 +152,24 @@ const DIM_OPACITY = 0.28;
 // Each segment's fade, kept here because asking the element for its
 // animations brings the whole page's style up to date in the middle of a
 // keystroke.
-const fades = new WeakMap<HTMLElement, Animation>();
+const runningFades = new WeakMap<HTMLElement, Animation>();
+
+/**
+ * Starts the fade of a piece drawn from `at`, if it fades; otherwise a node
+ * reused from another class ends whatever fade it ran.
+ */
+function settleFade(node: Node, drawn: Piece | undefined, piece: TextPiece, at: number, rule: FadeRule | null): void {
+  const direction = pieceFade(rule, at, at + piece.text.length, piece.className);
+  if (direction) fade(node as HTMLElement, direction);
+  else if (drawn && look(drawn).className !== piece.className) stopFade(node as HTMLElement);
+}
+
+/** Ends a segment's fade, leaving it drawn as its class says. */
+function stopFade(span: HTMLElement): void {
+  runningFades.get(span)?.cancel();
+  runningFades.delete(span);
+  span.removeAttribute("style");
+}
 
 /**
  * A segment that starts or stops being the active one fades over 0.25 s. The
@@ -143,19 +178,15 @@ const fades = new WeakMap<HTMLElement, Animation>();
  * on every frame while the writer types. A fading-out segment keeps the full
  * colour until its fade ends, then takes the faded colour of its class.
  */
-function fade(span: HTMLElement, was: string, now: string): void {
-  const dims = was.includes("active") && now.includes("dim");
-  const lights = was.includes("dim") && now.includes("active");
-  fades.get(span)?.cancel();
-  fades.delete(span);
-  span.removeAttribute("style");
-  if (!dims && !lights) return;
+function fade(span: HTMLElement, direction: "in" | "out"): void {
+  stopFade(span);
+  const dims = direction === "out";
   if (dims) span.style.color = "inherit";
   const animation = span.animate(
     dims ? [{ opacity: 1 }, { opacity: DIM_OPACITY }] : [{ opacity: DIM_OPACITY }, { opacity: 1 }],
     FADE,
   );
-  fades.set(span, animation);
+  runningFades.set(span, animation);
   if (dims) animation.onfinish = () => span.removeAttribute("style");
 }
 

@@ -189,6 +189,45 @@ export function resplitSentences(
   return { segments: out, from, to: after.length };
 }
 
+/**
+ * What decides the fades of one drawing: the segment the caret was in (where
+ * it now stands in the text) and the stretch just edited.
+ */
+export interface FadeRule {
+  left: Segment;
+  edited: Segment;
+}
+
+/** Whether the ranges together cover [start, end). */
+function covered(ranges: readonly Segment[], start: number, end: number): boolean {
+  let at = start;
+  for (const range of [...ranges].sort((a, b) => a.start - b.start)) {
+    if (range.start <= at && range.end > at) at = range.end;
+  }
+  return at >= end;
+}
+
+/**
+ * How a piece drawn over [start, end) with this class fades: a faded piece of
+ * the segment the caret left fades out; an active piece fades in unless all
+ * of it was in that segment (lit already) or is text just typed (new).
+ */
+export function pieceFade(rule: FadeRule | null, start: number, end: number, className: string): "in" | "out" | null {
+  if (!rule) return null;
+  if (className === "seg dim") return covered([rule.left], start, end) ? "out" : null;
+  if (className !== "seg active") return null;
+  return covered([rule.left, rule.edited], start, end) ? null : "in";
+}
+
+export interface OverlayDrawing {
+  lines: OverlayLine[];
+  keys: number[];
+  /** Where each line starts in the body. */
+  starts: number[];
+  /** Null when nothing fades: a drawing afresh, or no dimming. */
+  fades: FadeRule | null;
+}
+
 interface Drawn {
   body: string;
   options: OverlayOptions;
@@ -210,15 +249,16 @@ export class OverlayModel {
   private drawn: Drawn | null = null;
   private nextKey = 0;
 
-  update(body: string, caret: number, options: OverlayOptions): { lines: OverlayLine[]; keys: number[] } {
+  update(body: string, caret: number, options: OverlayOptions): OverlayDrawing {
     const was = this.drawn;
     const cut = options.dimming || options.typewriter;
     if (!was || was.options.dimming !== options.dimming || was.options.typewriter !== options.typewriter) {
       const segments = cut ? splitSentences(body) : [];
       const lines = overlayLines(body, caret, options, segments);
       const keys = lines.map(() => this.nextKey++);
-      this.drawn = { body, options, segments, starts: lineStartsOf(body), view: viewOf(body, caret, options, segments), lines, keys };
-      return { lines, keys };
+      const starts = lineStartsOf(body);
+      this.drawn = { body, options, segments, starts, view: viewOf(body, caret, options, segments), lines, keys };
+      return { lines, keys, starts, fades: null };
     }
 
     const before = was.body;
@@ -241,7 +281,8 @@ export class OverlayModel {
     const moved = (p: number) => (p <= prefix ? p : p >= before.length - suffix ? p + delta : prefix);
     const dirty: [number, number][] = [[resplit.from, resplit.to]];
     const oldActive = was.segments[was.view.active];
-    if (oldActive) dirty.push([moved(oldActive.start), moved(oldActive.end)]);
+    const left = oldActive && { start: moved(oldActive.start), end: moved(oldActive.end) };
+    if (left) dirty.push([left.start, left.end]);
     const newActive = segments[view.active];
     if (newActive) dirty.push([newActive.start, newActive.end]);
 
@@ -266,7 +307,8 @@ export class OverlayModel {
       keys.push(key ?? this.nextKey++);
     }
     this.drawn = { body, options, segments, starts, view, lines, keys };
-    return { lines, keys };
+    const edited = { start: prefix, end: body.length - suffix };
+    return { lines, keys, starts, fades: options.dimming && left ? { left, edited } : null };
   }
 }
 
