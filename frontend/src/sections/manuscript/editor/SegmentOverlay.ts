@@ -96,7 +96,9 @@ export class SegmentOverlay {
     let at = start;
     for (const piece of pieces) {
       const wanted = pieceNode(node, before[old], piece);
-      if (!("marker" in piece)) {
+      if ("marker" in piece) {
+        this.marker = wanted as HTMLElement;
+      } else {
         settleFade(wanted, wanted === node ? before[old] : undefined, piece, at, fades);
         at += piece.text.length;
       }
@@ -106,7 +108,6 @@ export class SegmentOverlay {
       } else {
         element.insertBefore(wanted, node);
       }
-      if ("marker" in piece) this.marker = wanted as HTMLElement;
     }
     while (node) {
       const next = node.nextSibling;

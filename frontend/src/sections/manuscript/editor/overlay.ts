@@ -22,9 +22,14 @@ export interface OverlayOptions {
   typewriter: boolean;
 }
 
+// A segment's classes: plain, or with dimming the caret's one and the faded ones.
+const SEGMENT = "seg";
+const ACTIVE_SEGMENT = "seg active";
+const DIM_SEGMENT = "seg dim";
+
 function segmentClass(index: number, active: number, dimming: boolean): string {
-  if (!dimming) return "seg";
-  return index === active ? "seg active" : "seg dim";
+  if (!dimming) return SEGMENT;
+  return index === active ? ACTIVE_SEGMENT : DIM_SEGMENT;
 }
 
 // What the lines are drawn with besides the text: the aids, the active
@@ -79,7 +84,7 @@ function buildLine(
       }
     }
   }
-  if (last) pieces.push({ text: ZERO_WIDTH_SPACE, className: "seg" });
+  if (last) pieces.push({ text: ZERO_WIDTH_SPACE, className: SEGMENT });
   return { text: body.slice(lineStart, lineEnd), pieces };
 }
 
@@ -214,8 +219,8 @@ function covered(ranges: readonly Segment[], start: number, end: number): boolea
  */
 export function pieceFade(rule: FadeRule | null, start: number, end: number, className: string): "in" | "out" | null {
   if (!rule) return null;
-  if (className === "seg dim") return covered([rule.left], start, end) ? "out" : null;
-  if (className !== "seg active") return null;
+  if (className === DIM_SEGMENT) return covered([rule.left], start, end) ? "out" : null;
+  if (className !== ACTIVE_SEGMENT) return null;
   return covered([rule.left, rule.edited], start, end) ? null : "in";
 }
 
