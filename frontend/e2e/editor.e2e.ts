@@ -5,6 +5,7 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { expect, it } from "vitest";
 import { createBook, startApp } from "./support/app";
+import { countWords } from "../src/shared/document";
 
 const BODY = "Start writing…";
 
@@ -278,4 +279,17 @@ it("redraws the overlay keystroke by keystroke exactly as it draws it afresh", a
   await page.getByTitle("Focus mode", { exact: true }).click();
   await page.locator(".editor-box.dimming").waitFor();
   expect(await lines()).toEqual(typed);
+
+  // Outside focus mode the status bar's count follows each edit: words split,
+  // joined, added at the very start and taken away.
+  await page.keyboard.press("Escape");
+  await caretAt(4);
+  await page.keyboard.type(" x");
+  await caretAt(0);
+  await page.keyboard.type("First ");
+  await page.keyboard.press("Delete");
+  await caretAt(30);
+  for (const key of ["Backspace", "Backspace", "Space", "Control+Backspace", "Enter", "Delete"]) await page.keyboard.press(key);
+  const shown = await page.locator(".editor-status > :first-child").textContent();
+  expect(Number(shown?.replace(/\D/g, ""))).toBe(countWords(await body(page).inputValue()));
 });

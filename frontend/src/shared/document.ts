@@ -60,12 +60,33 @@ export function joinDocument(title: string, body: string, format: DocFormat): st
 
 /** The number of maximal runs of characters that are not white space. */
 export function countWords(text: string): number {
+  return wordStarts(text, 0, text.length);
+}
+
+/** How many words of `text` start in [from, to). */
+function wordStarts(text: string, from: number, to: number): number {
   let words = 0;
-  let inWord = false;
-  for (let i = 0; i < text.length; i++) {
+  let inWord = from > 0 && !isSpace(text.charCodeAt(from - 1));
+  for (let i = from; i < Math.min(to, text.length); i++) {
     const space = isSpace(text.charCodeAt(i));
     if (!space && !inWord) words++;
     inWord = !space;
   }
   return words;
+}
+
+/**
+ * `countWords(after)`, from the count of `before` and the stretch that was
+ * replaced to make `after`: only the words starting in that stretch, or just
+ * after it, can differ, so a keystroke in a long chapter is counted in
+ * constant time.
+ */
+export function countWordsAfterEdit(
+  before: string,
+  after: string,
+  words: number,
+  edit: { from: number; to: number; insert: string },
+): number {
+  const { from, to, insert } = edit;
+  return words - wordStarts(before, from, to + 1) + wordStarts(after, from, from + insert.length + 1);
 }

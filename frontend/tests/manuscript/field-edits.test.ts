@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { bodyAfterInput, type FieldInput } from "../../src/sections/manuscript/editor/field-edits";
+import { type FieldInput, fieldEdit } from "../../src/sections/manuscript/editor/field-edits";
+import { applyEdit } from "../../src/sections/manuscript/editor/text-edit";
 
 // Each case: the body before, what the field reports after the edit, and the
 // body after (null: to be read from the field). `|` marks the caret after.
@@ -8,7 +9,7 @@ const input = (inputType: string, data: string | null, after: string): FieldInpu
   return { inputType, data, length: after.length - 1, selectionStart: caret, selectionEnd: caret };
 };
 
-describe("bodyAfterInput", () => {
+describe("fieldEdit", () => {
   it.each([
     { name: "a letter typed at the end", body: "One", edit: input("insertText", "s", "Ones|"), after: "Ones" },
     { name: "a letter typed in the middle", body: "Oe.", edit: input("insertText", "n", "On|e."), after: "One." },
@@ -24,7 +25,8 @@ describe("bodyAfterInput", () => {
     { name: "a selection deleted", body: "One two three", edit: input("deleteContentBackward", null, "One | three"), after: "One  three" },
     { name: "cut", body: "One two", edit: input("deleteByCut", null, "|two"), after: "two" },
   ])("$name", ({ body, edit, after }) => {
-    expect(bodyAfterInput(body, edit)).toBe(after);
+    const replaced = fieldEdit(body, edit);
+    expect(replaced && applyEdit(body, replaced)).toBe(after);
   });
 
   it.each([
@@ -39,6 +41,6 @@ describe("bodyAfterInput", () => {
     { name: "a length that cannot follow", body: "ab", edit: input("insertText", "x", "abcdx|") },
     { name: "a caret before the text typed", body: "ab", edit: input("insertText", "xyz", "a|b") },
   ])("$name: read from the field", ({ body, edit }) => {
-    expect(bodyAfterInput(body, edit)).toBeNull();
+    expect(fieldEdit(body, edit)).toBeNull();
   });
 });

@@ -1,7 +1,7 @@
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { describe, expect, it } from "vitest";
-import { countWords, docFormat, joinDocument, splitDocument } from "../../src/shared/document";
+import { countWords, countWordsAfterEdit, docFormat, joinDocument, splitDocument } from "../../src/shared/document";
 
 // The same table the backend's suite reads.
 interface Cases {
@@ -36,5 +36,23 @@ describe("joinDocument", () => {
 describe("countWords", () => {
   it.each(cases.countWords)("$name", ({ text, count }) => {
     expect(countWords(text)).toBe(count);
+  });
+});
+
+describe("countWordsAfterEdit", () => {
+  // Every stretch of a short text replaced by each kind of insert: joining and
+  // splitting words, at the ends of the text and around every kind of space.
+  const text = "ab cd\u00a0 e\n\nf";
+  const inserts = ["", "x", " ", "x y", "\n", "\u3000z"];
+  it("matches a full count after every replacement", () => {
+    for (let from = 0; from <= text.length; from++) {
+      for (let to = from; to <= text.length; to++) {
+        for (const insert of inserts) {
+          const after = text.slice(0, from) + insert + text.slice(to);
+          const counted = countWordsAfterEdit(text, after, countWords(text), { from, to, insert });
+          expect(counted, JSON.stringify({ from, to, insert })).toBe(countWords(after));
+        }
+      }
+    }
   });
 });

@@ -15,11 +15,19 @@ import {
 } from "react";
 import { errorMessage, saveStatusText, useAutosave } from "../../../shared/autosave";
 import { blurOnEnter } from "../../../shared/blur-on-enter";
-import { countWords, docFormat, joinDocument, splitDocument, trimSpace } from "../../../shared/document";
+import {
+  countWords,
+  countWordsAfterEdit,
+  docFormat,
+  joinDocument,
+  splitDocument,
+  trimSpace,
+} from "../../../shared/document";
 import { effectiveFocus, type FocusSettings, normalizeFocus } from "../../../shared/focus";
-import { bodyAfterInput } from "./field-edits";
-import { applyEdit, indentEdit, outdentEdit } from "./indent";
+import { fieldEdit } from "./field-edits";
+import { indentEdit, outdentEdit } from "./indent";
 import { SegmentOverlay } from "./SegmentOverlay";
+import { applyEdit, type Replacement } from "./text-edit";
 import "./editor.css";
 
 export interface EditorHandle {
@@ -71,8 +79,18 @@ export function ProseEditor(props: ProseEditorProps) {
   // The latest texts, caret, aids and props, for timers, the overlay and the
   // write on close. The body and caret live only here: a keystroke redraws
   // the overlay directly instead of rendering the editor again. `field` is
-  // the body field once shown, kept for the write on close.
-  const latest = useRef({ title, body: "", caret: 0, props, format, aids, field: null as HTMLTextAreaElement | null });
+  // the body field once shown, kept for the write on close; `words` is the
+  // body's count while the status bar shows it.
+  const latest = useRef({
+    title,
+    body: "",
+    caret: 0,
+    words: null as number | null,
+    props,
+    format,
+    aids,
+    field: null as HTMLTextAreaElement | null,
+  });
   latest.current.props = props;
   latest.current.format = format;
   latest.current.aids = aids;
@@ -183,20 +201,28 @@ export function ProseEditor(props: ProseEditorProps) {
     }
   }, [loaded, dimming, typewriter, redraw]);
 
-  // Counted only while shown: a hidden count costs a pass over the text per keystroke.
+  const countBody = (count: number | null) => {
+    latest.current.words = count;
+    if (count !== null) setWords(count);
+  };
+
+  // Counted only while shown, and after a known edit only where it changed.
   useLayoutEffect(() => {
-    if (loaded && showStatus) setWords(countWords(latest.current.body));
+    countBody(loaded && showStatus ? countWords(latest.current.body) : null);
   }, [loaded, showStatus]);
 
-  const showBody = (text: string, at: number) => {
+  const showBody = (text: string, at: number, edit: Replacement | null = null) => {
+    const { body: before, words: counted } = latest.current;
     latest.current.body = text;
     latest.current.caret = at;
-    if (showStatus) setWords(countWords(text));
+    if (!showStatus) countBody(null);
+    else if (edit && counted !== null) countBody(countWordsAfterEdit(before, text, counted, edit));
+    else countBody(countWords(text));
     redraw();
   };
 
-  const editBody = (text: string, at: number) => {
-    showBody(text, at);
+  const editBody = (text: string, at: number, edit: Replacement | null = null) => {
+    showBody(text, at, edit);
     changed();
   };
 
@@ -221,7 +247,9 @@ export function ProseEditor(props: ProseEditorProps) {
       const { inputType = "", data = null } = event instanceof InputEvent ? event : {};
       const at = field.selectionStart;
       const facts = { inputType, data, length: field.textLength, selectionStart: at, selectionEnd: field.selectionEnd };
-      onBodyInput.current(bodyAfterInput(latest.current.body, facts) ?? field.value, at);
+      const { body } = latest.current;
+      const edit = fieldEdit(body, facts);
+      onBodyInput.current(edit ? applyEdit(body, edit) : field.value, at, edit);
     };
     field.addEventListener("input", onInput);
     return () => field.removeEventListener("input", onInput);

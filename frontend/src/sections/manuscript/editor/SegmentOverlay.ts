@@ -137,7 +137,7 @@ function pieceNode(node: ChildNode | null, drawn: Piece | undefined, piece: Piec
   const was = drawn && look(drawn);
   if (node && was && (was.className === "") === (className === "")) {
     if (className !== was.className) (node as HTMLElement).className = className;
-    if (text !== was.text) node.textContent = text;
+    if (text !== was.text) retext(node, was.text, text);
     return node;
   }
   if (className === "") return document.createTextNode(text);
@@ -145,6 +145,25 @@ function pieceNode(node: ChildNode | null, drawn: Piece | undefined, piece: Piec
   span.className = className;
   span.textContent = text;
   return span;
+}
+
+/**
+ * Changes the text `node` draws from `was` to `text` by replacing only the
+ * stretch that differs: the page then measures the rest of the text again
+ * from what it knew, where new text would be measured whole.
+ */
+function retext(node: ChildNode, was: string, text: string): void {
+  const target = node instanceof Text ? node : node.firstChild;
+  if (!(target instanceof Text) || target.length !== was.length) {
+    node.textContent = text;
+    return;
+  }
+  const most = Math.min(was.length, text.length);
+  let start = 0;
+  while (start < most && was.charCodeAt(start) === text.charCodeAt(start)) start++;
+  let end = 0;
+  while (end < most - start && was.charCodeAt(was.length - 1 - end) === text.charCodeAt(text.length - 1 - end)) end++;
+  target.replaceData(start, was.length - start - end, text.slice(start, text.length - end));
 }
 
 const FADE: KeyframeAnimationOptions = { duration: 250, easing: "ease" };

@@ -1,7 +1,9 @@
-// The body after an edit of the body field, worked out from the edit's input
+// What an edit of the body field replaced, worked out from the edit's input
 // event instead of reading the field's whole value: with a long chapter, that
 // value is a new copy of the chapter on every keystroke, and collecting those
 // copies stalls typing every few dozen keys.
+
+import type { Replacement } from "./text-edit";
 
 /** What the field tells after an edit, without reading its value. */
 export interface FieldInput {
@@ -26,17 +28,17 @@ function insertedText({ inputType, data }: FieldInput): string | null {
 }
 
 /**
- * `body` after the edit the field reports, or null when the edit cannot be
- * told for certain (pasting, undo, a spelling correction, composed input…),
- * and the field's value must be read. Typing, a new line and deleting replace
- * one stretch of the text and leave the caret just after what they put in;
- * the field's new length and caret then say which stretch that was.
+ * The stretch of `body` the edit the field reports replaced, or null when the
+ * edit cannot be told for certain (pasting, undo, a spelling correction,
+ * composed input…), and the field's value must be read. Typing, a new line
+ * and deleting replace one stretch of the text and leave the caret just after
+ * what they put in; the field's new length and caret then say which stretch.
  */
-export function bodyAfterInput(body: string, input: FieldInput): string | null {
-  const inserted = insertedText(input);
-  if (inserted === null || input.selectionStart !== input.selectionEnd) return null;
-  const from = input.selectionStart - inserted.length;
-  const removed = body.length - input.length + inserted.length;
-  if (from < 0 || removed < 0 || from + removed > body.length) return null;
-  return body.slice(0, from) + inserted + body.slice(from + removed);
+export function fieldEdit(body: string, input: FieldInput): Replacement | null {
+  const insert = insertedText(input);
+  if (insert === null || input.selectionStart !== input.selectionEnd) return null;
+  const from = input.selectionStart - insert.length;
+  const to = from + body.length - input.length + insert.length;
+  if (from < 0 || to < from || to > body.length) return null;
+  return { from, to, insert };
 }

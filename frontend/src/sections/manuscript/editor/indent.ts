@@ -1,16 +1,11 @@
 // Tab and Shift-Tab in the body: which text replaces which range, and where
 // the selection goes afterwards.
 
-export interface TextEdit {
-  from: number;
-  to: number;
-  insert: string;
+import type { Replacement } from "./text-edit";
+
+export interface TextEdit extends Replacement {
   selectionStart: number;
   selectionEnd: number;
-}
-
-export function applyEdit(text: string, edit: TextEdit): string {
-  return text.slice(0, edit.from) + edit.insert + text.slice(edit.to);
 }
 
 /**
