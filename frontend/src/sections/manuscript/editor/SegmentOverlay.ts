@@ -7,6 +7,8 @@
 // changed), with no render of the whole list of lines in between.
 
 import {
+  commonPrefix,
+  commonSuffix,
   type FadeRule,
   LineChunks,
   type OverlayLine,
@@ -158,11 +160,8 @@ function retext(node: ChildNode, was: string, text: string): void {
     node.textContent = text;
     return;
   }
-  const most = Math.min(was.length, text.length);
-  let start = 0;
-  while (start < most && was.charCodeAt(start) === text.charCodeAt(start)) start++;
-  let end = 0;
-  while (end < most - start && was.charCodeAt(was.length - 1 - end) === text.charCodeAt(text.length - 1 - end)) end++;
+  const start = commonPrefix(was, text);
+  const end = commonSuffix(was, text, Math.min(was.length, text.length) - start);
   target.replaceData(start, was.length - start - end, text.slice(start, text.length - end));
 }
 
