@@ -2,6 +2,8 @@
 // a title line and a body, in "md" or "txt". The rules match the backend's
 // exactly, so a file written here lists with the same title and word count.
 
+import type { Replacement } from "./text-edit";
+
 export type DocFormat = "md" | "txt";
 
 /** "txt" only for "txt"; anything else, the empty text included, is Markdown. */
@@ -81,12 +83,7 @@ function wordStarts(text: string, from: number, to: number): number {
  * after it, can differ, so a keystroke in a long chapter is counted in
  * constant time.
  */
-export function countWordsAfterEdit(
-  before: string,
-  after: string,
-  words: number,
-  edit: { from: number; to: number; insert: string },
-): number {
+export function countWordsAfterEdit(before: string, after: string, words: number, edit: Replacement): number {
   const { from, to, insert } = edit;
   return words - wordStarts(before, from, to + 1) + wordStarts(after, from, from + insert.length + 1);
 }

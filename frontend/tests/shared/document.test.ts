@@ -2,6 +2,7 @@ import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { describe, expect, it } from "vitest";
 import { countWords, countWordsAfterEdit, docFormat, joinDocument, splitDocument } from "../../src/shared/document";
+import { applyEdit } from "../../src/shared/text-edit";
 
 // The same table the backend's suite reads.
 interface Cases {
@@ -48,8 +49,9 @@ describe("countWordsAfterEdit", () => {
     for (let from = 0; from <= text.length; from++) {
       for (let to = from; to <= text.length; to++) {
         for (const insert of inserts) {
-          const after = text.slice(0, from) + insert + text.slice(to);
-          const counted = countWordsAfterEdit(text, after, countWords(text), { from, to, insert });
+          const edit = { from, to, insert };
+          const after = applyEdit(text, edit);
+          const counted = countWordsAfterEdit(text, after, countWords(text), edit);
           expect(counted, JSON.stringify({ from, to, insert })).toBe(countWords(after));
         }
       }

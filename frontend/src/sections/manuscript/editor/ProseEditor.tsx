@@ -27,7 +27,7 @@ import { effectiveFocus, type FocusSettings, normalizeFocus } from "../../../sha
 import { fieldEdit } from "./field-edits";
 import { indentEdit, outdentEdit } from "./indent";
 import { SegmentOverlay } from "./SegmentOverlay";
-import { applyEdit, type Replacement } from "./text-edit";
+import { applyEdit, type Replacement } from "../../../shared/text-edit";
 import "./editor.css";
 
 export interface EditorHandle {

@@ -1,5 +1,5 @@
-// One stretch of the body replaced by new text: what Tab, Shift-Tab and the
-// field's own edits do to it.
+// One stretch of a text replaced by new text: what Tab, Shift-Tab and the
+// body field's own edits do to it, and what a word count can follow.
 
 export interface Replacement {
   from: number;
