@@ -8,7 +8,7 @@ import { newId } from "../../shared/ids";
 import { sendToTrash } from "../../shared/send-to-trash";
 import { serialQueue } from "../../shared/serial-queue";
 import { trashTitle } from "../../shared/trash-records";
-import { ProseEditor, type EditorHandle } from "./editor/ProseEditor";
+import { ProseEditor, type EditorHandle } from "../../editor/ProseEditor";
 import { DocList } from "./DocList";
 import {
   addPart,

@@ -13,8 +13,8 @@ import {
   useRef,
   useState,
 } from "react";
-import { errorMessage, saveStatusText, useAutosave } from "../../../shared/autosave";
-import { blurOnEnter } from "../../../shared/blur-on-enter";
+import { errorMessage, saveStatusText, useAutosave } from "../shared/autosave";
+import { blurOnEnter } from "../shared/blur-on-enter";
 import {
   countWords,
   countWordsAfterEdit,
@@ -22,12 +22,12 @@ import {
   joinDocument,
   splitDocument,
   trimSpace,
-} from "../../../shared/document";
-import { effectiveFocus, type FocusSettings, normalizeFocus } from "../../../shared/focus";
+} from "../shared/document";
+import { effectiveFocus, type FocusSettings, normalizeFocus } from "../shared/focus";
 import { fieldEdit } from "./field-edits";
 import { indentEdit, outdentEdit } from "./indent";
 import { SegmentOverlay } from "./SegmentOverlay";
-import { applyEdit, type Replacement } from "../../../shared/text-edit";
+import { applyEdit, type Replacement } from "../shared/text-edit";
 import "./editor.css";
 
 export interface EditorHandle {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { activeSegment, caretOnEmptyLine, splitSentences } from "../../src/sections/manuscript/editor/sentences";
-import { indentEdit, outdentEdit } from "../../src/sections/manuscript/editor/indent";
+import { activeSegment, caretOnEmptyLine, splitSentences } from "../../src/editor/sentences";
+import { indentEdit, outdentEdit } from "../../src/editor/indent";
 import { applyEdit } from "../../src/shared/text-edit";
 
 const pieces = (text: string) => splitSentences(text).map(({ start, end }) => text.slice(start, end));

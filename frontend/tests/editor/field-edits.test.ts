@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { type FieldInput, fieldEdit } from "../../src/sections/manuscript/editor/field-edits";
+import { type FieldInput, fieldEdit } from "../../src/editor/field-edits";
 import { applyEdit } from "../../src/shared/text-edit";
 
 // Each case: the body before, what the field reports after the edit, and the

@@ -11,8 +11,8 @@ import {
   type OverlayLine,
   type OverlayOptions,
   resplitSentences,
-} from "../../src/sections/manuscript/editor/overlay";
-import { splitSentences } from "../../src/sections/manuscript/editor/sentences";
+} from "../../src/editor/overlay";
+import { splitSentences } from "../../src/editor/sentences";
 
 // Lines written as text: a segment as its text in brackets with a mark for its
 // class (+ active, - dim, nothing for a plain "seg"), the caret marker as | (or
