@@ -5,7 +5,7 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { expect, it } from "vitest";
 import { createBook, startApp } from "./support/app";
-import { countWords } from "../src/shared/document";
+import { countWords } from "../src/model/document";
 
 const BODY = "Start writing…";
 

@@ -15,6 +15,7 @@ import {
 } from "react";
 import { errorMessage, saveStatusText, useAutosave } from "../shared/autosave";
 import { blurOnEnter } from "../shared/blur-on-enter";
+import { useWhileShown } from "../shared/load";
 import {
   countWords,
   countWordsAfterEdit,
@@ -22,12 +23,12 @@ import {
   joinDocument,
   splitDocument,
   trimSpace,
-} from "../shared/document";
-import { effectiveFocus, type FocusSettings, normalizeFocus } from "../shared/focus";
+} from "../model/document";
+import { effectiveFocus, type FocusSettings, normalizeFocus } from "../model/focus";
 import { fieldEdit } from "./field-edits";
 import { indentEdit, outdentEdit } from "./indent";
 import { SegmentOverlay } from "./SegmentOverlay";
-import { applyEdit, type Replacement } from "../shared/text-edit";
+import { applyEdit, type Replacement } from "../model/text-edit";
 import "./editor.css";
 
 export interface EditorHandle {
@@ -111,22 +112,18 @@ export function ProseEditor(props: ProseEditorProps) {
   const { changed, discard } = autosave;
   const showStatus = !aids.hideWordCount || autosave.status === "error";
 
+  const whileShown = useWhileShown();
   useEffect(() => {
-    let live = true;
-    read().then(
+    whileShown(read()).then(
       (text) => {
-        if (!live) return;
         const parts = splitDocument(text, latest.current.format);
         latest.current.title = parts.title;
         latest.current.body = parts.body;
         setTitle(parts.title);
         setLoading({ state: "loaded" });
       },
-      (error: unknown) => live && setLoading({ state: "failed", error: errorMessage(error) }),
+      (error: unknown) => setLoading({ state: "failed", error: errorMessage(error) }),
     );
-    return () => {
-      live = false;
-    };
     // The file is read once, when the editor is created.
   }, []);
 

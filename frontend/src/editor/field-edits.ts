@@ -3,7 +3,7 @@
 // value is a new copy of the chapter on every keystroke, and collecting those
 // copies stalls typing every few dozen keys.
 
-import type { Replacement } from "../shared/text-edit";
+import type { Replacement } from "../model/text-edit";
 
 /** What the field tells after an edit, without reading its value. */
 export interface FieldInput {

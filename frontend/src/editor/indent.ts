@@ -1,7 +1,7 @@
 // Tab and Shift-Tab in the body: which text replaces which range, and where
 // the selection goes afterwards.
 
-import type { Replacement } from "../shared/text-edit";
+import type { Replacement } from "../model/text-edit";
 
 export interface TextEdit extends Replacement {
   selectionStart: number;

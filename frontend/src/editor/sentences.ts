@@ -1,6 +1,6 @@
 // Sentence segments of a body: the ranges the overlay draws and fades.
 
-import { isSpace } from "../shared/document";
+import { isSpace } from "../model/document";
 
 export interface Segment {
   start: number;

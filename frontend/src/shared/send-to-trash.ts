@@ -1,5 +1,5 @@
 import { api } from "../bridge";
-import type { ItemKind, TrashPayload } from "./trash-records";
+import type { ItemKind, TrashPayload } from "../model/trash-records";
 
 /**
  * Hands a removed board item to the trash. Callers remove the item from their

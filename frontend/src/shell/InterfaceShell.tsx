@@ -1,9 +1,11 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { Project, ProjectMeta } from "../bridge/records";
 import { SearchSlot } from "./SearchSlot";
 import { SectionView } from "./SectionView";
-import type { Navigate, SectionKey } from "./sections";
-import { shortcutFor } from "./shortcuts";
+import type { Navigate, SectionKey } from "../model/sections";
+import type { Workspace } from "./section-props";
+import { sectionEntry } from "./sections";
+import { shortcutFor, windowShortcuts } from "./shortcuts";
 import { Sidebar } from "./Sidebar";
 import "./shell.css";
 import { StartScreen } from "./StartScreen";
@@ -48,13 +50,14 @@ export function InterfaceShell() {
 
   // Listened to on the whole window while a project is open; the state is read
   // through a reference so the listener is added once.
-  const keyState = useRef({ focusMode, searchOpen });
-  keyState.current = { focusMode, searchOpen };
+  const keyState = useRef({ focusMode, searchOpen, section });
+  keyState.current = { focusMode, searchOpen, section };
   const projectOpen = project !== null;
   useEffect(() => {
     if (!projectOpen) return;
     const onKey = (event: KeyboardEvent) => {
-      const action = shortcutFor(event, keyState.current);
+      const { section: shown, ...state } = keyState.current;
+      const action = shortcutFor(event, [...windowShortcuts, ...sectionEntry(shown).keys], state);
       if (action === null) return;
       event.preventDefault();
       if (action === "open-search") setSearchOpen(true);
@@ -63,6 +66,11 @@ export function InterfaceShell() {
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, [projectOpen]);
+
+  const workspace: Workspace = useMemo(
+    () => ({ sidebarShown, focusMode, toggleFocusMode }),
+    [sidebarShown, focusMode, toggleFocusMode],
+  );
 
   if (!project) return <StartScreen onOpen={open} />;
 
@@ -89,9 +97,7 @@ export function InterfaceShell() {
           project={project}
           section={section}
           focusTarget={focusTarget}
-          sidebarShown={sidebarShown}
-          focusMode={focusMode}
-          toggleFocusMode={toggleFocusMode}
+          workspace={workspace}
           navigate={navigate}
           onMetaSaved={replaceMeta}
         />

@@ -1,6 +1,6 @@
 import { useEffect } from "react";
 import type { Project } from "../bridge/records";
-import type { SectionKey } from "./sections";
+import type { SectionKey } from "../model/sections";
 
 export interface SearchSlotProps {
   project: Project;

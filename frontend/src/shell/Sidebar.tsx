@@ -1,5 +1,6 @@
 import type { ProjectMeta } from "../bridge/records";
-import { footerSections, navigationSections, type Navigate, type SectionKey } from "./sections";
+import type { Navigate, SectionKey } from "../model/sections";
+import { sections, type SectionEntry } from "./sections";
 import { SupportTip } from "./SupportTip";
 import { IconButton } from "../shared/IconButton";
 
@@ -12,7 +13,7 @@ interface SidebarProps {
 }
 
 export function Sidebar({ meta, section, navigate, onHide, onClose }: SidebarProps) {
-  const entry = (key: SectionKey, label: string) => (
+  const entry = ({ key, label }: SectionEntry) => (
     <button
       key={key}
       type="button"
@@ -33,10 +34,10 @@ export function Sidebar({ meta, section, navigate, onHide, onClose }: SidebarPro
           «
         </IconButton>
       </header>
-      <nav className="sidebar-nav">{navigationSections.map(({ key, label }) => entry(key, label))}</nav>
+      <nav className="sidebar-nav">{sections.filter(({ place }) => place === "navigation").map(entry)}</nav>
       <SupportTip />
       <footer className="sidebar-footer">
-        {footerSections.map(({ key, label }) => entry(key, label))}
+        {sections.filter(({ place }) => place === "footer").map(entry)}
         <button type="button" className="sidebar-item" onClick={onClose}>
           Close Project
         </button>

@@ -1,7 +1,8 @@
-import { useEffect, useRef, useState, type FormEvent } from "react";
+import { useRef, useState, type FormEvent } from "react";
 import { api } from "../bridge";
 import type { Project } from "../bridge/records";
 import { errorMessage } from "../shared/errors";
+import { useWhileShown } from "../shared/load";
 import { AttemptCounter } from "./attempts";
 import { GitHubStartMode } from "./GitHubStartMode";
 
@@ -18,13 +19,7 @@ export function StartScreen({ onOpen }: StartScreenProps) {
   const [error, setError] = useState("");
   const [signInPending, setSignInPending] = useState(false);
   const attempts = useRef(new AttemptCounter());
-  const alive = useRef(true);
-  useEffect(() => {
-    alive.current = true;
-    return () => {
-      alive.current = false;
-    };
-  }, []);
+  const whileShown = useWhileShown();
 
   // Create and open: one backend call, a project opens it, null was a
   // cancelled folder chooser and is no error.
@@ -32,14 +27,12 @@ export function StartScreen({ onOpen }: StartScreenProps) {
     setError("");
     setBusy(true);
     try {
-      const project = await call();
-      if (!alive.current) return;
+      const project = await whileShown(call());
       if (project) onOpen(project);
     } catch (failure) {
-      if (alive.current) setError(errorMessage(failure));
-    } finally {
-      if (alive.current) setBusy(false);
+      setError(errorMessage(failure));
     }
+    setBusy(false);
   }
 
   function create(event: FormEvent) {

@@ -1,32 +1,19 @@
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { api } from "../bridge";
 import type { TipProduct } from "../bridge/records";
 import { errorMessage } from "../shared/errors";
+import { useLoad, useWhileShown } from "../shared/load";
 
 // The sidebar's support box: a button to the support page, or, without an
 // address, a panel of tip products. Failures here only make the box smaller.
 export function SupportTip() {
-  const [url, setUrl] = useState("");
-  const [products, setProducts] = useState<TipProduct[]>([]);
+  // A failure counts as no address and no products.
+  const url = useLoad(() => api.SupportURL().catch(() => ""), []).data ?? "";
+  const products = useLoad(() => api.TipProducts().catch(() => []), []).data ?? [];
   const [panelOpen, setPanelOpen] = useState(false);
   const [tipping, setTipping] = useState(false);
   const [message, setMessage] = useState("");
-  const alive = useRef(true);
-
-  useEffect(() => {
-    alive.current = true;
-    api.SupportURL().then(
-      (address) => alive.current && setUrl(address ?? ""),
-      () => undefined,
-    );
-    api.TipProducts().then(
-      (listed) => alive.current && setProducts(listed ?? []),
-      () => undefined,
-    );
-    return () => {
-      alive.current = false;
-    };
-  }, []);
+  const whileShown = useWhileShown();
 
   if (url === "" && products.length === 0) return null;
 
@@ -34,13 +21,12 @@ export function SupportTip() {
     setTipping(true);
     setMessage("");
     try {
-      const thanked = await api.Tip(product.id);
-      if (alive.current && thanked) setMessage("Thank you — that means a lot. ☕");
+      const thanked = await whileShown(api.Tip(product.id));
+      if (thanked) setMessage("Thank you — that means a lot. ☕");
     } catch (failure) {
-      if (alive.current) setMessage(errorMessage(failure));
-    } finally {
-      if (alive.current) setTipping(false);
+      setMessage(errorMessage(failure));
     }
+    setTipping(false);
   }
 
   function press() {

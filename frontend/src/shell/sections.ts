@@ -1,33 +1,81 @@
-export type SectionKey =
-  | "manuscript"
-  | "outline"
-  | "characters"
-  | "worldbuilding"
-  | "noteboard"
-  | "trash"
-  | "settings";
+// The one table of the workspace's sections. To add a section: one folder
+// under sections/ with its view (a component taking SectionProps, loading
+// through shared/load and saving through shared/autosave or
+// shared/board-file, its file formats in model/), and one entry here. Its
+// key goes into model/sections with the form of its focus target. The
+// sidebar, the section view and the window's keys all read this table.
+
+import type { ComponentType } from "react";
+import type { SectionKey } from "../model/sections";
+import { ManuscriptView } from "../sections/manuscript/ManuscriptView";
+import type { SectionProps } from "./section-props";
+import { placeholder } from "./SectionPlaceholder";
+import type { Shortcut } from "./shortcuts";
 
 export interface SectionEntry {
   key: SectionKey;
   label: string;
+  /** Navigation sections are listed in the sidebar in table order; footer ones sit below, in a page. */
+  place: "navigation" | "footer";
+  view: ComponentType<SectionProps>;
+  /** Window-wide keys the section adds while it is shown. */
+  keys: readonly Shortcut[];
 }
 
-export const navigationSections: readonly SectionEntry[] = [
-  { key: "manuscript", label: "Manuscript" },
-  { key: "outline", label: "Outline" },
-  { key: "characters", label: "Characters" },
-  { key: "worldbuilding", label: "World Building" },
-  { key: "noteboard", label: "Note Board" },
+export const sections: readonly SectionEntry[] = [
+  {
+    key: "manuscript",
+    label: "Manuscript",
+    place: "navigation",
+    view: ManuscriptView,
+    keys: [{ key: "Escape", action: "end-focus-mode" }],
+  },
+  {
+    key: "outline",
+    label: "Outline",
+    place: "navigation",
+    view: placeholder("Outline"),
+    keys: [],
+  },
+  {
+    key: "characters",
+    label: "Characters",
+    place: "navigation",
+    view: placeholder("Characters"),
+    keys: [],
+  },
+  {
+    key: "worldbuilding",
+    label: "World Building",
+    place: "navigation",
+    view: placeholder("World Building"),
+    keys: [],
+  },
+  {
+    key: "noteboard",
+    label: "Note Board",
+    place: "navigation",
+    view: placeholder("Note Board"),
+    keys: [],
+  },
+  {
+    key: "trash",
+    label: "Trash",
+    place: "footer",
+    view: placeholder("Trash"),
+    keys: [],
+  },
+  {
+    key: "settings",
+    label: "Project Settings",
+    place: "footer",
+    view: placeholder("Project Settings"),
+    keys: [],
+  },
 ];
 
-export const footerSections: readonly SectionEntry[] = [
-  { key: "trash", label: "Trash" },
-  { key: "settings", label: "Project Settings" },
-];
-
-export function sectionLabel(key: SectionKey): string {
-  return [...navigationSections, ...footerSections].find((entry) => entry.key === key)?.label ?? key;
+export function sectionEntry(key: SectionKey): SectionEntry {
+  const entry = sections.find((section) => section.key === key);
+  if (!entry) throw new Error(`no section ${key}`);
+  return entry;
 }
-
-/** Views jump to one another with a section and an optional focus target. */
-export type Navigate = (section: SectionKey, focusTarget?: string) => void;

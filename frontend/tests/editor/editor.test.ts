@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { activeSegment, caretOnEmptyLine, splitSentences } from "../../src/editor/sentences";
 import { indentEdit, outdentEdit } from "../../src/editor/indent";
-import { applyEdit } from "../../src/shared/text-edit";
+import { applyEdit } from "../../src/model/text-edit";
 
 const pieces = (text: string) => splitSentences(text).map(({ start, end }) => text.slice(start, end));
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { type FieldInput, fieldEdit } from "../../src/editor/field-edits";
-import { applyEdit } from "../../src/shared/text-edit";
+import { applyEdit } from "../../src/model/text-edit";
 
 // Each case: the body before, what the field reports after the edit, and the
 // body after (null: to be read from the field). `|` marks the caret after.

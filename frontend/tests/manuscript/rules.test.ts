@@ -5,7 +5,6 @@ import {
   meterFraction,
   moveRow,
   nextBaseline,
-  parseFocusTarget,
   selectionAfterDelete,
   sessionWords,
   updateRow,
@@ -14,21 +13,6 @@ import {
 } from "../../src/sections/manuscript/rules";
 
 const rows = (...names: string[]): DocRow[] => names.map((filename) => ({ filename, title: filename, wordCount: 1 }));
-
-describe("parseFocusTarget", () => {
-  it.each([
-    { target: "chapter:chapter-01.md", expected: { kind: "chapter", filename: "chapter-01.md" } },
-    { target: "scene:scene-02.md", expected: { kind: "scene", filename: "scene-02.md" } },
-    { target: "scene:odd:name.md", expected: { kind: "scene", filename: "odd:name.md" } },
-    { target: "chapter:", expected: null },
-    { target: "codex:entry-01.json", expected: null },
-    { target: "chapter-01.md", expected: null },
-    { target: "", expected: null },
-    { target: null, expected: null },
-  ])("$target", ({ target, expected }) => {
-    expect(parseFocusTarget(target)).toEqual(expected);
-  });
-});
 
 describe("selectionAfterDelete", () => {
   it.each([

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { shortcutFor } from "../../src/shell/shortcuts";
+import { shortcutFor, windowShortcuts, type Shortcut } from "../../src/shell/shortcuts";
 
 describe("shortcutFor", () => {
   const key = (k: string, mods: { ctrl?: boolean; meta?: boolean } = {}) => ({
@@ -7,6 +7,7 @@ describe("shortcutFor", () => {
     ctrlKey: mods.ctrl ?? false,
     metaKey: mods.meta ?? false,
   });
+  const manuscriptKeys: Shortcut[] = [...windowShortcuts, { key: "Escape", action: "end-focus-mode" }];
   it.each([
     { name: "Control-F", press: key("f", { ctrl: true }), focusMode: false, searchOpen: false, action: "open-search" },
     { name: "Command-F", press: key("f", { meta: true }), focusMode: false, searchOpen: false, action: "open-search" },
@@ -17,6 +18,10 @@ describe("shortcutFor", () => {
     { name: "Escape with search open belongs to the panel", press: key("Escape"), focusMode: true, searchOpen: true, action: null },
     { name: "Escape outside focus mode", press: key("Escape"), focusMode: false, searchOpen: false, action: null },
   ])("$name", ({ press, focusMode, searchOpen, action }) => {
-    expect(shortcutFor(press, { focusMode, searchOpen })).toBe(action);
+    expect(shortcutFor(press, manuscriptKeys, { focusMode, searchOpen })).toBe(action);
+  });
+
+  it("takes only the keys it is given", () => {
+    expect(shortcutFor(key("Escape"), windowShortcuts, { focusMode: true, searchOpen: false })).toBeNull();
   });
 });

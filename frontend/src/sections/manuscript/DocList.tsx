@@ -1,7 +1,7 @@
 import type { DragEvent } from "react";
 import type { ChapterInfo, ManuscriptPart } from "../../bridge/records";
 import { blurOnEnter } from "../../shared/blur-on-enter";
-import type { DocKind } from "../../shared/file-names";
+import type { DocKind } from "../../model/file-names";
 import type { ListPlace, Selection } from "./rules";
 import { IconButton } from "../../shared/IconButton";
 

@@ -1,13 +1,17 @@
 import { type Ref, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { api } from "../../bridge";
-import type { ChapterInfo, FocusSettings, ManuscriptPart, Project } from "../../bridge/records";
-import { docFormat, joinDocument, type DocFormat } from "../../shared/document";
+import type { ChapterInfo, FocusSettings, ManuscriptPart } from "../../bridge/records";
+import { docFormat, joinDocument, type DocFormat } from "../../model/document";
+import { docExtension, fallbackTitle, nextDocName, type DocKind } from "../../model/file-names";
+import { normalizeFocus } from "../../model/focus";
+import { newId } from "../../model/ids";
+import { parseManuscriptTarget } from "../../model/sections";
+import { trashTitle } from "../../model/trash-records";
 import { errorMessage } from "../../shared/errors";
-import { docExtension, fallbackTitle, nextDocName, type DocKind } from "../../shared/file-names";
-import { newId } from "../../shared/ids";
+import { useLoad, useWhileShown } from "../../shared/load";
 import { sendToTrash } from "../../shared/send-to-trash";
 import { serialQueue } from "../../shared/serial-queue";
-import { trashTitle } from "../../shared/trash-records";
+import type { SectionProps } from "../../shell/section-props";
 import { ProseEditor, type EditorHandle } from "../../editor/ProseEditor";
 import { DocList } from "./DocList";
 import {
@@ -15,7 +19,6 @@ import {
   keepLiveParts,
   moveRow,
   nextBaseline,
-  parseFocusTarget,
   selectionAfterDelete,
   sessionWords,
   updateRow,
@@ -28,36 +31,47 @@ import { WordMeter } from "./WordMeter";
 import "./manuscript.css";
 import { IconButton } from "../../shared/IconButton";
 
-export interface ManuscriptViewProps {
-  project: Project;
-  focusTarget: string | null;
-  sidebarShown: boolean;
-  focusMode: boolean;
-  focusSettings: FocusSettings;
-  toggleFocusMode: () => void;
+interface Lists {
+  chapters: ChapterInfo[];
+  scenes: ChapterInfo[];
+  parts: ManuscriptPart[];
 }
+
+const NO_ROWS: ChapterInfo[] = [];
+const NO_PARTS: ManuscriptPart[] = [];
 
 const sameDoc = (a: Selection | null, kind: DocKind, filename: string) =>
   a !== null && a.kind === kind && a.filename === filename;
 
-export function ManuscriptView({
-  project,
-  focusTarget,
-  sidebarShown,
-  focusMode,
-  focusSettings,
-  toggleFocusMode,
-}: ManuscriptViewProps) {
+export function ManuscriptView({ project, focusTarget, workspace }: SectionProps) {
+  const { sidebarShown, focusMode, toggleFocusMode } = workspace;
   const path = project.path;
   const format = docFormat(project.meta.manuscriptFormat);
+  const focusSettings = useMemo(() => normalizeFocus(project.meta.focus), [project.meta.focus]);
   const { dailyWordGoal, wordCountGoal } = project.meta;
 
-  const [chapters, setChapters] = useState<ChapterInfo[]>([]);
-  const [scenes, setScenes] = useState<ChapterInfo[]>([]);
-  const [parts, setParts] = useState<ManuscriptPart[]>([]);
+  // order.json is read, changed and rewritten by each order or parts call.
+  const orderWrites = useMemo(() => serialQueue(), []);
+
+  // Loading, and again whenever the folder or the manuscript format changes.
+  const lists = useLoad(async (): Promise<Lists> => {
+    const [chapters, scenes, listedParts] = await Promise.all([
+      api.ListChapters(path),
+      api.ListScenes(path),
+      api.ListParts(path),
+    ]);
+    const live = keepLiveParts(listedParts, chapters);
+    if (live.dropped) void orderWrites(() => api.SetParts(path, live.parts)).catch(() => undefined);
+    return { chapters, scenes, parts: live.parts };
+  }, [path, format]);
+  const { update } = lists;
+  const chapters = lists.data?.chapters ?? NO_ROWS;
+  const scenes = lists.data?.scenes ?? NO_ROWS;
+  const parts = lists.data?.parts ?? NO_PARTS;
+  const loaded = lists.data !== undefined && !lists.loading;
+
   const [selected, setSelected] = useState<Selection | null>(null);
   const [listShown, setListShown] = useState(true);
-  const [loaded, setLoaded] = useState(false);
   const [message, setMessage] = useState("");
   const [creating, setCreating] = useState(false);
   const [dragSource, setDragSource] = useState<ListPlace | null>(null);
@@ -68,48 +82,23 @@ export function ManuscriptView({
   // Parts as last drawn, for steps that finish after an await.
   const latestParts = useRef(parts);
   latestParts.current = parts;
-  // order.json is read, changed and rewritten by each order or parts call.
-  const orderWrites = useMemo(() => serialQueue(), []);
-  const alive = useRef(true);
-  useEffect(() => {
-    alive.current = true;
-    return () => {
-      alive.current = false;
-    };
-  }, []);
+  const whileShown = useWhileShown();
 
-  const fail = useCallback((failure: unknown) => {
-    if (alive.current) setMessage(errorMessage(failure));
-  }, []);
-
-  // Loading, and again whenever the folder or the manuscript format changes.
-  useEffect(() => {
-    let current = true;
-    setLoaded(false);
-    setBaseline(null);
-    Promise.all([api.ListChapters(path), api.ListScenes(path), api.ListParts(path)]).then(
-      ([listedChapters, listedScenes, listedParts]) => {
-        if (!current) return;
-        setChapters(listedChapters);
-        setScenes(listedScenes);
-        const live = keepLiveParts(listedParts, listedChapters);
-        setParts(live.parts);
-        if (live.dropped) void orderWrites(() => api.SetParts(path, live.parts)).catch(() => undefined);
-        const first = listedChapters[0];
-        if (first) setSelected((held) => held ?? { kind: "chapter", filename: first.filename });
-        setLoaded(true);
-      },
-      (failure: unknown) => {
-        if (current) setMessage(errorMessage(failure));
-      },
-    );
-    return () => {
-      current = false;
-    };
-  }, [path, format, orderWrites]);
+  const fail = useCallback((failure: unknown) => setMessage(errorMessage(failure)), []);
 
   useEffect(() => {
-    const target = parseFocusTarget(focusTarget);
+    if (lists.error) setMessage(lists.error);
+  }, [lists.error]);
+
+  // Once loaded, the first chapter opens when nothing is open yet.
+  const firstChapter = chapters[0]?.filename;
+  useEffect(() => {
+    if (loaded && firstChapter !== undefined) setSelected((held) => held ?? { kind: "chapter", filename: firstChapter });
+    // Only a finished load selects; later changes of the list do not.
+  }, [loaded]);
+
+  useEffect(() => {
+    const target = parseManuscriptTarget(focusTarget);
     if (!target) return;
     setSelected(target);
     setListShown(true);
@@ -117,7 +106,10 @@ export function ManuscriptView({
 
   const total = wordTotal(chapters, scenes);
   useEffect(() => {
-    if (!loaded) return;
+    if (!loaded) {
+      setBaseline(null);
+      return;
+    }
     const start = nextBaseline(sessionBaselines.get(path), total);
     sessionBaselines.set(path, start);
     setBaseline(start);
@@ -128,17 +120,20 @@ export function ManuscriptView({
     setBaseline(total);
   }
 
-  async function reloadDocs(): Promise<[ChapterInfo[], ChapterInfo[]]> {
-    const lists = await Promise.all([api.ListChapters(path), api.ListScenes(path)]);
-    if (alive.current) {
-      setChapters(lists[0]);
-      setScenes(lists[1]);
-    }
-    return lists;
+  function setRows(kind: DocKind, rows: ChapterInfo[]) {
+    update((held) => (kind === "chapter" ? { ...held, chapters: rows } : { ...held, scenes: rows }));
   }
 
+  async function reloadDocs(): Promise<[ChapterInfo[], ChapterInfo[]]> {
+    const listed = await whileShown(Promise.all([api.ListChapters(path), api.ListScenes(path)]));
+    update((held) => ({ ...held, chapters: listed[0], scenes: listed[1] }));
+    return listed;
+  }
+
+  // Only from the loaded list: before it (or after a failed load) the next
+  // free name is unknown, and guessing would overwrite chapter 1.
   async function newChapter() {
-    if (creating) return;
+    if (creating || !loaded) return;
     setMessage("");
     setCreating(true);
     const { filename, number } = nextDocName(
@@ -147,16 +142,13 @@ export function ManuscriptView({
       docExtension(format),
     );
     try {
-      await api.WriteChapter(path, filename, joinDocument(`Chapter ${number}`, "", format));
-      const listed = await api.ListChapters(path);
-      if (!alive.current) return;
-      setChapters(listed);
+      await whileShown(api.WriteChapter(path, filename, joinDocument(`Chapter ${number}`, "", format)));
+      setRows("chapter", await whileShown(api.ListChapters(path)));
       setSelected({ kind: "chapter", filename });
     } catch (failure) {
       fail(failure);
-    } finally {
-      if (alive.current) setCreating(false);
     }
+    setCreating(false);
   }
 
   // The open document's pending change must not be written to a file that is
@@ -173,10 +165,9 @@ export function ManuscriptView({
     setMessage("");
     const wasOpen = releaseIfOpen(kind, row.filename);
     try {
-      if (kind === "chapter") await api.DeleteChapter(path, row.filename);
-      else await api.DeleteScene(path, row.filename);
+      await whileShown(kind === "chapter" ? api.DeleteChapter(path, row.filename) : api.DeleteScene(path, row.filename));
       const [listedChapters, listedScenes] = await reloadDocs();
-      if (alive.current && wasOpen) setSelected(selectionAfterDelete(kind, index, listedChapters, listedScenes));
+      if (wasOpen) setSelected(selectionAfterDelete(kind, index, listedChapters, listedScenes));
     } catch (failure) {
       fail(failure);
     }
@@ -188,9 +179,9 @@ export function ManuscriptView({
     setMessage("");
     const wasOpen = releaseIfOpen("scene", row.filename);
     try {
-      const chapterName = await api.PromoteSceneToChapter(path, row.filename);
+      const chapterName = await whileShown(api.PromoteSceneToChapter(path, row.filename));
       await reloadDocs();
-      if (alive.current && wasOpen) setSelected({ kind: "chapter", filename: chapterName });
+      if (wasOpen) setSelected({ kind: "chapter", filename: chapterName });
     } catch (failure) {
       fail(failure);
     }
@@ -198,6 +189,11 @@ export function ManuscriptView({
 
   function storeParts(next: ManuscriptPart[]) {
     void orderWrites(() => api.SetParts(path, next)).catch(fail);
+  }
+
+  function setParts(next: ManuscriptPart[]) {
+    latestParts.current = next;
+    update((held) => ({ ...held, parts: next }));
   }
 
   function addPartAbove(filename: string) {
@@ -208,16 +204,17 @@ export function ManuscriptView({
   }
 
   function editPartLabel(id: string, label: string) {
-    setParts((held) => held.map((part) => (part.id === id ? { ...part, label } : part)));
+    setParts(latestParts.current.map((part) => (part.id === id ? { ...part, label } : part)));
   }
 
+  // Finished even when the view closes meanwhile: the part is in the trash by
+  // then, and a divider left in order.json would come back twice on restore.
   async function removePart(part: ManuscriptPart) {
     const index = latestParts.current.findIndex((held) => held.id === part.id);
     if (index < 0) return;
     await sendToTrash(path, "part", trashTitle("part", part.label), { parent: "", index, item: part }).catch(
       () => undefined,
     );
-    if (!alive.current) return;
     const next = latestParts.current.filter((held) => held.id !== part.id);
     setParts(next);
     storeParts(next);
@@ -230,8 +227,7 @@ export function ManuscriptView({
     const list = target.kind === "chapter" ? chapters : scenes;
     const next = moveRow(list, source.index, target.index);
     if (!next) return;
-    if (target.kind === "chapter") setChapters(next);
-    else setScenes(next);
+    setRows(target.kind, next);
     const names = next.map((row) => row.filename);
     void orderWrites(() => api.SetManuscriptOrder(path, target.kind, names)).catch(fail);
   }
@@ -241,10 +237,15 @@ export function ManuscriptView({
     setDropHighlight(null);
   }
 
-  const onSaved = useCallback((kind: DocKind, filename: string, title: string, wordCount: number) => {
-    if (kind === "chapter") setChapters((rows) => updateRow(rows, filename, title, wordCount));
-    else setScenes((rows) => updateRow(rows, filename, title, wordCount));
-  }, []);
+  const onSaved = useCallback(
+    (kind: DocKind, filename: string, title: string, wordCount: number) =>
+      update((held) =>
+        kind === "chapter"
+          ? { ...held, chapters: updateRow(held.chapters, filename, title, wordCount) }
+          : { ...held, scenes: updateRow(held.scenes, filename, title, wordCount) },
+      ),
+    [update],
+  );
 
   // What both lists share: selection, dragging, and sending rows to the trash.
   const listProps = {
@@ -283,7 +284,7 @@ export function ManuscriptView({
               onStoreParts={() => storeParts(latestParts.current)}
               onRemovePart={(part) => void removePart(part)}
             />
-            <button type="button" className="new-doc" disabled={creating} onClick={() => void newChapter()}>
+            <button type="button" className="new-doc" disabled={creating || !loaded} onClick={() => void newChapter()}>
               + New Chapter
             </button>
             {scenes.length > 0 && (

@@ -1,7 +1,8 @@
 // The manuscript view's rules, apart from its components: selection, order,
 // part dividers, word totals and the session count.
 
-import type { DocKind } from "../../shared/file-names";
+import type { DocKind } from "../../model/file-names";
+import type { DocRef } from "../../model/sections";
 
 export interface DocRow {
   filename: string;
@@ -15,26 +16,13 @@ export interface PartDivider {
   before: string;
 }
 
-export interface Selection {
-  kind: DocKind;
-  filename: string;
-}
+/** The open document of the view. */
+export type Selection = DocRef;
 
 /** A row of a list by position; as a drop target, the list's length is its end zone. */
 export interface ListPlace {
   kind: DocKind;
   index: number;
-}
-
-/** "chapter:<file>" or "scene:<file>" as a selection; any other target is none. */
-export function parseFocusTarget(target: string | null | undefined): Selection | null {
-  if (!target) return null;
-  const colon = target.indexOf(":");
-  if (colon < 0) return null;
-  const kind = target.slice(0, colon);
-  const filename = target.slice(colon + 1);
-  if ((kind !== "chapter" && kind !== "scene") || filename === "") return null;
-  return { kind, filename };
 }
 
 /**

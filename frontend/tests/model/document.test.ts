@@ -1,8 +1,8 @@
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { describe, expect, it } from "vitest";
-import { countWords, countWordsAfterEdit, docFormat, joinDocument, splitDocument } from "../../src/shared/document";
-import { applyEdit } from "../../src/shared/text-edit";
+import { countWords, countWordsAfterEdit, docFormat, joinDocument, splitDocument } from "../../src/model/document";
+import { applyEdit } from "../../src/model/text-edit";
 
 // The same table the backend's suite reads.
 interface Cases {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { fallbackTitle, nextDocName, nextJsonName } from "../../src/shared/file-names";
+import { fallbackTitle, nextDocName, nextJsonName } from "../../src/model/file-names";
 
 describe("nextDocName", () => {
   it.each([

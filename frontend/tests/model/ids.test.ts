@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { newId } from "../../src/shared/ids";
+import { newId } from "../../src/model/ids";
 
 describe("newId", () => {
   it("writes the time in base 36, a hyphen and up to six random base-36 characters", () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { DEFAULT_FOCUS, effectiveFocus, type FocusSettings, normalizeFocus } from "../../src/shared/focus";
+import { DEFAULT_FOCUS, effectiveFocus, type FocusSettings, normalizeFocus } from "../../src/model/focus";
 
 describe("normalizeFocus", () => {
   it.each<{ name: string; given: Partial<FocusSettings> | null | undefined; expected: FocusSettings }>([

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { insertAt, isItemKind, kindGlyph, kindLabel, trashTitle } from "../../src/shared/trash-records";
+import { insertAt, isItemKind, kindGlyph, kindLabel, trashTitle } from "../../src/model/trash-records";
 
 describe("trashTitle", () => {
   const seventy = "a".repeat(70);

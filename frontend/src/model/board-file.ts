@@ -1,0 +1,117 @@
+// The codec under every JSON board file the interface writes (outline,
+// characters, codex entries, atlas, note board). Reading never fails: each
+// field is taken only when it has the right type, else its default, and keys
+// nobody reads are dropped. Writing puts `version` 1 first, then the record's
+// keys in the format's fixed order, two-space indentation, one final line feed.
+
+export type JsonObject = { readonly [key: string]: unknown };
+
+/** A plain JSON object: not null, not an array. */
+export function isObject(value: unknown): value is JsonObject {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+/** The file's top-level object, or null when the text is not a JSON object. */
+export function parseBoardObject(text: string): JsonObject | null {
+  try {
+    const value: unknown = JSON.parse(text);
+    return isObject(value) ? value : null;
+  } catch {
+    return null;
+  }
+}
+
+/** The field when it is a string, else undefined (for fields whose absence drops the item). */
+export function optionalString(from: JsonObject, key: string): string | undefined {
+  const value = from[key];
+  return typeof value === "string" ? value : undefined;
+}
+
+export function readString(from: JsonObject, key: string, fallback = ""): string {
+  return optionalString(from, key) ?? fallback;
+}
+
+/** The field when it is a string with at least one character. */
+export function readNonEmptyString(from: JsonObject, key: string, fallback: string): string {
+  const value = optionalString(from, key);
+  return value === undefined || value === "" ? fallback : value;
+}
+
+/** The field when it is exactly one of the choices. */
+export function readChoice<T extends string>(from: JsonObject, key: string, choices: readonly T[], fallback: T): T {
+  const value = from[key];
+  return choices.find((choice) => choice === value) ?? fallback;
+}
+
+/** The field when it is a finite number; a number written as a string does not count. */
+export function readNumber(from: JsonObject, key: string, fallback: number): number {
+  const value = from[key];
+  return typeof value === "number" && Number.isFinite(value) ? value : fallback;
+}
+
+export function readBoolean(from: JsonObject, key: string, fallback: boolean): boolean {
+  const value = from[key];
+  return typeof value === "boolean" ? value : fallback;
+}
+
+/** The string elements of an array field; empty when the field is no array. */
+export function readStringList(from: JsonObject, key: string): string[] {
+  const value = from[key];
+  return Array.isArray(value) ? value.filter((element): element is string => typeof element === "string") : [];
+}
+
+/**
+ * Each element of an array field read by `readItem` with its position; an
+ * element it gives null for is dropped. Empty when the field is no array.
+ */
+export function readList<T>(from: JsonObject, key: string, readItem: (element: unknown, index: number) => T | null): T[] {
+  const value = from[key];
+  if (!Array.isArray(value)) return [];
+  const items: T[] = [];
+  value.forEach((element: unknown, index) => {
+    const item = readItem(element, index);
+    if (item !== null) items.push(item);
+  });
+  return items;
+}
+
+/** As `readList`, with elements that are not objects dropped before `readItem` sees them. */
+export function readObjects<T>(from: JsonObject, key: string, readItem: (element: JsonObject, index: number) => T | null): T[] {
+  return readList(from, key, (element, index) => (isObject(element) ? readItem(element, index) : null));
+}
+
+type Element<V> = V extends readonly (infer E)[] ? E : V;
+
+/**
+ * The order of a record's keys in its file. A key whose value is a record, or
+ * a list of records, names the order of that record's keys beside it:
+ * `["id", "name", ["nodes", nodeOrder]]`. Keys left out are not written.
+ */
+export type KeyOrder<T> = readonly {
+  [K in keyof T & string]: K | readonly [K, KeyOrder<Element<T[K]>>];
+}[keyof T & string][];
+
+/** The file text of a board record: `version` 1 first, then the keys in `order`. */
+export function serializeBoard<T extends object>(record: T, order: KeyOrder<T>): string {
+  return JSON.stringify({ version: 1, ...inOrder(record, order) }, null, 2) + "\n";
+}
+
+// Written out loosely: the typed order above has already tied each key to its record.
+type LooseOrder = readonly (string | readonly [string, LooseOrder])[];
+
+function inOrder(record: object, order: LooseOrder): Record<string, unknown> {
+  const source = record as Record<string, unknown>;
+  const out: Record<string, unknown> = {};
+  for (const entry of order) {
+    const [key, inner] = typeof entry === "string" ? [entry, null] : entry;
+    const value = source[key];
+    if (value === undefined) continue;
+    out[key] = inner === null ? value : nested(value, inner);
+  }
+  return out;
+}
+
+function nested(value: unknown, order: LooseOrder): unknown {
+  if (Array.isArray(value)) return value.map((element: unknown) => nested(element, order));
+  return isObject(value) ? inOrder(value, order) : value;
+}

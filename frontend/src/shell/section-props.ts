@@ -1,0 +1,20 @@
+import type { Project, ProjectMeta } from "../bridge/records";
+import type { Navigate } from "../model/sections";
+
+/** What the shell's workspace looks like; the manuscript hides its list and dims in focus mode. */
+export interface Workspace {
+  sidebarShown: boolean;
+  focusMode: boolean;
+  toggleFocusMode: () => void;
+}
+
+/** What every section view is given. */
+export interface SectionProps {
+  project: Project;
+  /** What to bring into view, in the section's own form (model/sections); null for none. */
+  focusTarget: string | null;
+  navigate: Navigate;
+  /** Replaces the held project's metadata with a saved one. */
+  onMetaSaved: (meta: ProjectMeta) => void;
+  workspace: Workspace;
+}
