@@ -74,3 +74,8 @@ export function insertAt<T>(list: readonly T[], index: number, item: T): T[] {
   const at = Math.min(list.length, Math.max(0, Math.trunc(index)));
   return [...list.slice(0, at), item, ...list.slice(at)];
 }
+
+/** Why an item from the trash cannot go back: its stored record is not one. */
+export function damagedItem(): Error {
+  return new Error("The stored item is damaged and cannot be put back.");
+}
