@@ -1,18 +1,13 @@
 // Tab and Shift-Tab in the body: which text replaces which range, and where
 // the selection goes afterwards.
 
-import type { Replacement } from "../model/text-edit";
-
-export interface TextEdit extends Replacement {
-  selectionStart: number;
-  selectionEnd: number;
-}
+import type { TextEdit } from "../model/text-edit";
 
 /**
  * The starts of the lines a selection concerns: from the line holding its start
  * to its end, a line that begins exactly at the end included.
  */
-function lineStarts(text: string, start: number, end: number): number[] {
+export function lineStarts(text: string, start: number, end: number): number[] {
   const first = text.lastIndexOf("\n", start - 1) + 1;
   const starts = [first];
   for (let at = text.indexOf("\n", first); at >= 0 && at < end; at = text.indexOf("\n", at + 1)) {

@@ -1,0 +1,69 @@
+// Where the atlas image sits in its viewport: drawn from its top-left corner
+// at the offset, scaled by the zoom. Markers are stored as fractions of the
+// image's natural size.
+
+import type { MapPoint } from "../../model/atlas";
+
+export const MIN_ZOOM = 0.02;
+export const MAX_ZOOM = 20;
+const WHEEL_ZOOM_RATE = 0.0015;
+export const ZOOM_STEP = 1.2;
+const FIT_MARGIN = 24;
+const DRAG_THRESHOLD = 3;
+export const SMALLEST_TERRITORY = 3;
+
+export interface Size {
+  width: number;
+  height: number;
+}
+
+export interface Point {
+  x: number;
+  y: number;
+}
+
+/** The zoom and the image's top-left corner in viewport pixels. */
+export interface MapView {
+  zoom: number;
+  x: number;
+  y: number;
+}
+
+export const START_VIEW: MapView = { zoom: 1, x: 0, y: 0 };
+
+const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
+
+/** The map point under a point of the viewport (relative to its top-left corner). */
+export function mapPointAt(at: Point, view: MapView, image: Size): MapPoint {
+  return {
+    x: clamp((at.x - view.x) / view.zoom / image.width, 0, 1),
+    y: clamp((at.y - view.y) / view.zoom / image.height, 0, 1),
+  };
+}
+
+/** The whole image in the viewport with a margin on every side, centred; no upper zoom limit. */
+export function fitView(viewport: Size, image: Size): MapView {
+  const margin = 2 * FIT_MARGIN;
+  const zoom = Math.max(MIN_ZOOM, Math.min((viewport.width - margin) / image.width, (viewport.height - margin) / image.height));
+  return {
+    zoom,
+    x: (viewport.width - image.width * zoom) / 2,
+    y: (viewport.height - image.height * zoom) / 2,
+  };
+}
+
+/** Zoomed by `factor` within the range, keeping the image point under `about` where it is. */
+export function zoomAbout(view: MapView, factor: number, about: Point): MapView {
+  const zoom = clamp(view.zoom * factor, MIN_ZOOM, MAX_ZOOM);
+  const scale = zoom / view.zoom;
+  return { zoom, x: about.x - (about.x - view.x) * scale, y: about.y - (about.y - view.y) * scale };
+}
+
+export function wheelZoom(view: MapView, deltaY: number, about: Point): MapView {
+  return zoomAbout(view, Math.exp(-WHEEL_ZOOM_RATE * deltaY), about);
+}
+
+/** A press becomes a pan once the pointer has travelled more than the threshold. */
+export function isPan(dx: number, dy: number): boolean {
+  return Math.abs(dx) + Math.abs(dy) > DRAG_THRESHOLD;
+}
