@@ -183,6 +183,10 @@ export interface Autosave extends SaveState {
   changed(): void;
   /** Drops the pending change (nothing is written on close). */
   discard(): void;
+  /** Writes a pending change now, after any running write; never rejects. */
+  flush(): Promise<void>;
+  /** Whether the data holds a change not yet written (pending, or its write failed). */
+  isDirty(): boolean;
 }
 
 /**
@@ -193,12 +197,18 @@ export function useAutosave(write: () => Promise<void>): Autosave {
   const [state, setState] = useState<SaveState>(IDLE);
   const writeRef = useRef(write);
   writeRef.current = write;
-  const saverRef = useRef<{ saver: Autosaver; changed(): void; discard(): void } | null>(null);
+  const saverRef = useRef<({ saver: Autosaver } & Omit<Autosave, keyof SaveState>) | null>(null);
   if (saverRef.current === null) {
     const saver = new Autosaver(() => writeRef.current(), setState);
-    saverRef.current = { saver, changed: () => saver.changed(), discard: () => saver.discard() };
+    saverRef.current = {
+      saver,
+      changed: () => saver.changed(),
+      discard: () => saver.discard(),
+      flush: () => saver.flush(),
+      isDirty: () => saver.isDirty,
+    };
   }
-  const { saver, changed, discard } = saverRef.current;
+  const { saver, ...actions } = saverRef.current;
   useEffect(() => {
     saver.reopen();
     liveAutosaves.add(saver);
@@ -207,5 +217,5 @@ export function useAutosave(write: () => Promise<void>): Autosave {
       liveAutosaves.release(saver);
     };
   }, [saver]);
-  return { ...state, changed, discard };
+  return { ...state, ...actions };
 }

@@ -34,9 +34,13 @@ export function InterfaceShell() {
     setSearchOpen(false);
   }, []);
 
-  const replaceMeta = useCallback((meta: ProjectMeta) => {
-    setProject((held) => (held ? { path: held.path, meta } : held));
-  }, []);
+  // Bound to the project shown: a save that ends after the writer closed it
+  // (or opened another) changes nothing.
+  const heldPath = project?.path ?? null;
+  const replaceMeta = useCallback(
+    (meta: ProjectMeta) => setProject((held) => (held && held.path === heldPath ? { path: held.path, meta } : held)),
+    [heldPath],
+  );
 
   const toggleFocusMode = useCallback(() => setFocusMode((on) => !on), []);
   const closeSearch = useCallback(() => setSearchOpen(false), []);

@@ -8,6 +8,7 @@
 import type { ComponentType } from "react";
 import type { SectionKey } from "../model/sections";
 import { ManuscriptView } from "../sections/manuscript/ManuscriptView";
+import { SettingsView } from "../sections/settings/SettingsView";
 import type { SectionProps } from "./section-props";
 import { placeholder } from "./SectionPlaceholder";
 import type { Shortcut } from "./shortcuts";
@@ -69,7 +70,7 @@ export const sections: readonly SectionEntry[] = [
     key: "settings",
     label: "Project Settings",
     place: "footer",
-    view: placeholder("Project Settings"),
+    view: SettingsView,
     keys: [],
   },
 ];

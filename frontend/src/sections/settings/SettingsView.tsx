@@ -1,0 +1,211 @@
+import { useMemo, useRef, useState, type ChangeEvent } from "react";
+import { api } from "../../bridge";
+import type { ProjectMeta } from "../../bridge/records";
+import type { DocFormat } from "../../model/document";
+import { normalizeFocus } from "../../model/focus";
+import { BackupPanel } from "../../backup/BackupPanel";
+import { saveStatusText, useAutosave } from "../../shared/autosave";
+import { blurOnEnter } from "../../shared/blur-on-enter";
+import { errorMessage } from "../../shared/errors";
+import { useWhileShown } from "../../shared/load";
+import type { SectionProps } from "../../shell/section-props";
+import { Collapsible } from "./Collapsible";
+import { FocusRows } from "./FocusRows";
+import {
+  draftAfterSwitch,
+  draftFormat,
+  exportedText,
+  formatSwitchQuestion,
+  goalFromText,
+  withFocusSwitch,
+  type FocusSwitch,
+} from "./rules";
+import { TextSizeRow } from "./TextSizeRow";
+import "./settings.css";
+
+type TextField = "name" | "author" | "description";
+type GoalField = "wordCountGoal" | "dailyWordGoal";
+
+export function SettingsView({ project, onMetaSaved }: SectionProps) {
+  const path = project.path;
+  // Taken once; afterwards only the writer's edits and a format switch change it.
+  const [draft, setDraft] = useState<ProjectMeta>(project.meta);
+  const latest = useRef(draft);
+  const [goalTexts, setGoalTexts] = useState(() => ({
+    wordCountGoal: String(project.meta.wordCountGoal),
+    dailyWordGoal: String(project.meta.dailyWordGoal),
+  }));
+  const [converting, setConverting] = useState(false);
+  const [conversionMessage, setConversionMessage] = useState("");
+  const [exportMessage, setExportMessage] = useState("");
+  const whileShown = useWhileShown();
+
+  // A save waits for a running format switch: written during it, the draft
+  // would put the old format back into project.json under converted files.
+  const switching = useRef<Promise<void>>(Promise.resolve());
+
+  const autosave = useAutosave(async () => {
+    await switching.current;
+    onMetaSaved(await api.SaveProjectMeta(path, latest.current));
+  });
+
+  function edit(change: (held: ProjectMeta) => ProjectMeta) {
+    const next = change(latest.current);
+    latest.current = next;
+    setDraft(next);
+    autosave.changed();
+  }
+
+  const textField = (field: TextField) => (event: ChangeEvent<HTMLInputElement | HTMLTextAreaElement>) => {
+    const value = event.target.value;
+    edit((held) => ({ ...held, [field]: value }));
+  };
+
+  const goalField = (field: GoalField) => (event: ChangeEvent<HTMLInputElement>) => {
+    const text = event.target.value;
+    setGoalTexts((held) => ({ ...held, [field]: text }));
+    edit((held) => ({ ...held, [field]: goalFromText(text) }));
+  };
+
+  const focus = useMemo(() => normalizeFocus(draft.focus), [draft.focus]);
+  const switchFocus = (which: FocusSwitch, on: boolean) => edit((held) => withFocusSwitch(held, which, on));
+
+  async function switchFormat(target: DocFormat) {
+    if (converting || target === draftFormat(latest.current)) return;
+    if (!window.confirm(formatSwitchQuestion(target))) return;
+    setConverting(true);
+    setConversionMessage("");
+    // Pending edits are written first, so that the switch saves them with the new format.
+    await autosave.flush();
+    let switched!: () => void;
+    switching.current = new Promise((resolve) => (switched = resolve));
+    try {
+      const saved = await api.SetManuscriptFormat(path, target);
+      const next = draftAfterSwitch(latest.current, saved, autosave.isDirty());
+      latest.current = next;
+      setDraft(next);
+      // Also after the view closed: the shell must know the files' new extension.
+      onMetaSaved(saved);
+    } catch (failure) {
+      setConversionMessage(errorMessage(failure));
+    } finally {
+      switched();
+      setConverting(false);
+    }
+  }
+
+  async function exportAs(format: DocFormat) {
+    setExportMessage("Exporting…");
+    try {
+      setExportMessage(exportedText(await whileShown(api.ExportManuscript(path, format))));
+    } catch (failure) {
+      setExportMessage(`Export failed: ${errorMessage(failure)}`);
+    }
+  }
+
+  const format = draftFormat(draft);
+  const formatChoice = (value: DocFormat, label: string) => (
+    <label className="settings-check">
+      <input
+        type="radio"
+        name="manuscript-format"
+        value={value}
+        checked={format === value}
+        disabled={converting}
+        onChange={() => void switchFormat(value)}
+      />
+      {label}
+    </label>
+  );
+
+  return (
+    <div className="settings-view">
+      <h1>Project Settings</h1>
+      <p className="settings-subtitle">Stored in project.json — changes save automatically.</p>
+
+      <div className="settings-form">
+        <label className="settings-field">
+          <span className="settings-label">Title</span>
+          <input type="text" value={draft.name} onChange={textField("name")} onKeyDown={blurOnEnter} />
+        </label>
+        <label className="settings-field">
+          <span className="settings-label">Author</span>
+          <input type="text" value={draft.author} onChange={textField("author")} onKeyDown={blurOnEnter} />
+        </label>
+        <label className="settings-field">
+          <span className="settings-label">Description</span>
+          <textarea className="settings-description" value={draft.description} onChange={textField("description")} />
+        </label>
+        <label className="settings-field">
+          <span className="settings-label">Word count goal</span>
+          <input
+            type="number"
+            min={0}
+            value={goalTexts.wordCountGoal}
+            onChange={goalField("wordCountGoal")}
+            onKeyDown={blurOnEnter}
+          />
+        </label>
+        <label className="settings-field">
+          <span className="settings-label">Session word goal</span>
+          <input
+            type="number"
+            min={0}
+            value={goalTexts.dailyWordGoal}
+            onChange={goalField("dailyWordGoal")}
+            onKeyDown={blurOnEnter}
+          />
+        </label>
+        <p className={`settings-save save-${autosave.status}`} role="status">
+          {saveStatusText(autosave)}
+        </p>
+        <TextSizeRow />
+      </div>
+
+      <div className="settings-sections">
+        <Collapsible title="Focus mode">
+          <p className="settings-hint">
+            What focus mode does. Use the ⓘ on any setting to keep it on all the time, even when you're not in focus
+            mode.
+          </p>
+          <FocusRows focus={focus} onSwitch={switchFocus} />
+        </Collapsible>
+
+        <Collapsible title="Manuscript format">
+          <p className="settings-hint">
+            How chapter and scene files are stored on disk. Switching converts every existing file.
+          </p>
+          <div className="settings-choices" role="radiogroup" aria-label="Manuscript format">
+            {formatChoice("md", "Markdown (.md) — title as a “# ” heading")}
+            {formatChoice("txt", "Plain text (.txt) — title on the first line")}
+          </div>
+          {converting && <p className="settings-hint">Converting…</p>}
+          {conversionMessage && (
+            <p className="message" role="alert">
+              {conversionMessage}
+            </p>
+          )}
+        </Collapsible>
+
+        <Collapsible title="Export manuscript">
+          <p className="settings-hint">
+            Stitch every chapter, in order, into a single file — independent of how it’s stored.
+          </p>
+          <div className="settings-buttons">
+            <button type="button" onClick={() => void exportAs("md")}>
+              Export as Markdown (.md)
+            </button>
+            <button type="button" onClick={() => void exportAs("txt")}>
+              Export as Plain text (.txt)
+            </button>
+          </div>
+          {exportMessage && <p className="settings-export-message">{exportMessage}</p>}
+        </Collapsible>
+
+        <Collapsible title="Backup & version history">
+          <BackupPanel projectPath={path} />
+        </Collapsible>
+      </div>
+    </div>
+  );
+}
