@@ -48,6 +48,8 @@ export interface App {
 export interface StartOptions {
   /** More dev server options, e.g. ["--github-api", url]. */
   serverArgs?: string[];
+  /** More environment for the dev server, e.g. the OAuth client identifier. */
+  env?: Record<string, string>;
   /** Laid out in the home folder before the server starts. */
   prepareHome?(home: string): void | Promise<void>;
   /** Whether to open the page (default true). */
@@ -60,12 +62,12 @@ interface DevServer {
   token: string;
 }
 
-function startDevServer(home: string, extraArgs: string[]): Promise<DevServer> {
+function startDevServer(home: string, extraArgs: string[], extraEnv: Record<string, string>): Promise<DevServer> {
   const child = spawn(
     devServerPath,
     ["--static", distDir, "--scripted-dialogs", "--port", "0", ...extraArgs],
     {
-      env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, ".config") },
+      env: { ...process.env, ...extraEnv, HOME: home, XDG_CONFIG_HOME: join(home, ".config") },
       stdio: ["ignore", "pipe", "pipe"],
     },
   );
@@ -108,7 +110,7 @@ function sharedBrowser(): Promise<Browser> {
 export async function startApp(options: StartOptions = {}): Promise<App> {
   const home = await mkdtemp(join(tmpdir(), "oakscribe-e2e-"));
   await options.prepareHome?.(home);
-  const server = await startDevServer(home, options.serverArgs ?? []);
+  const server = await startDevServer(home, options.serverArgs ?? [], options.env ?? {});
   let context: BrowserContext | undefined;
   try {
     context = await (await sharedBrowser()).newContext();
