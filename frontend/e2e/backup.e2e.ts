@@ -82,6 +82,15 @@ it("keeps versions, signs in with a code, backs up to a new repository and follo
   await panel(page).getByText(FAKE_USER_CODE).waitFor();
   await statusReads(page, "Waiting for you to confirm on GitHub…");
   await expect.poll(() => app.openedUrls()).toEqual([`${fake.url}/login/device`]);
+  // Refused by the clipboard: the button keeps its label.
+  await page.evaluate(() => {
+    const refuse = () => Promise.reject(new Error("the clipboard is busy"));
+    Object.defineProperty(navigator.clipboard, "writeText", { value: refuse, configurable: true });
+  });
+  await page.getByRole("button", { name: "Copy" }).click();
+  await page.waitForTimeout(200);
+  expect(await page.getByRole("button", { name: "Copy" }).count()).toBe(1);
+  await page.evaluate(() => Reflect.deleteProperty(navigator.clipboard, "writeText"));
   await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: app.baseUrl });
   await page.getByRole("button", { name: "Copy" }).click();
   await page.getByRole("button", { name: "Copied" }).waitFor();
