@@ -1,19 +1,11 @@
 import { writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import { afterEach, beforeEach, expect, it } from "vitest";
-import { startFakeGitHub, FAKE_USER_CODE, type FakeGitHub } from "./support/fake-github";
-import { createBook, startApp, type App } from "./support/app";
+import { expect, it } from "vitest";
+import { FAKE_USER_CODE, fakeGitHubPerTest } from "./support/fake-github";
+import { createBook, type App } from "./support/app";
 
-let fake: FakeGitHub;
-beforeEach(async () => {
-  fake = await startFakeGitHub();
-});
-afterEach(async () => {
-  await fake.close();
-});
-
-const startWithFake = () => startApp({ serverArgs: fake.serverArgs, env: fake.env });
+const github = fakeGitHubPerTest();
 
 /** The settings page with its backup section open (built anew, so it asks for the status again). */
 async function openBackup(page: Page) {
@@ -43,7 +35,7 @@ async function editChapter(app: App, book: string, body: string) {
 }
 
 it("keeps versions, signs in with a code, backs up to a new repository and follows what is not backed up", async () => {
-  const app = await startWithFake();
+  const app = await github.startApp();
   const { page } = app;
   const book = await createBook(app, "Salt Roads");
   await openBackup(page);
@@ -77,11 +69,11 @@ it("keeps versions, signs in with a code, backs up to a new repository and follo
   expect(named[0]).toMatch(/^Snapshot \d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/);
 
   // Sign in: the code shows until the fake confirms; "Copied" only when the clipboard took it.
-  fake.holdSignIns();
+  github.fake.holdSignIns();
   await page.getByRole("button", { name: "Sign in to GitHub" }).click();
   await panel(page).getByText(FAKE_USER_CODE).waitFor();
   await statusReads(page, "Waiting for you to confirm on GitHub…");
-  await expect.poll(() => app.openedUrls()).toEqual([`${fake.url}/login/device`]);
+  await expect.poll(() => app.openedUrls()).toEqual([`${github.fake.url}/login/device`]);
   // Refused by the clipboard: the button keeps its label.
   await page.evaluate(() => {
     const refuse = () => Promise.reject(new Error("the clipboard is busy"));
@@ -97,7 +89,7 @@ it("keeps versions, signs in with a code, backs up to a new repository and follo
   expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(FAKE_USER_CODE);
   await page.getByRole("button", { name: "Open GitHub again" }).click();
   await expect.poll(async () => (await app.openedUrls()).length).toBe(2);
-  fake.confirmSignIns();
+  github.fake.confirmSignIns();
   await statusReads(page, "Signed in to GitHub as writer.");
   await panel(page)
     .getByText("Signed in as writer. Create a free, private repository (only you can see it) and back up your book to it.")
@@ -107,12 +99,12 @@ it("keeps versions, signs in with a code, backs up to a new repository and follo
   await page.getByRole("button", { name: "Back up to GitHub" }).click();
   await statusReads(page, "Backed up to GitHub.");
   await bannerReads(page, "ok", "✓ Your book is backed up to GitHub.");
-  const created = fake.requests.find((request) => request.method === "POST" && request.path === "/user/repos");
+  const created = github.fake.requests.find((request) => request.method === "POST" && request.path === "/user/repos");
   expect(JSON.parse(created!.body)).toEqual({ description: "An Oakscribe project", name: "salt-roads", private: true });
-  expect(await fake.git(["--git-dir", fake.repoDir("salt-roads"), "log", "--format=%s", "main"])).toBe(
+  expect(await github.fake.git(["--git-dir", github.fake.repoDir("salt-roads"), "log", "--format=%s", "main"])).toBe(
     `${named[0]}\nFinished chapter 1 draft\nInitial version\n`,
   );
-  const page_ = `${fake.url}/writer/salt-roads`;
+  const page_ = `${github.fake.url}/writer/salt-roads`;
   await panel(page).getByText("Records a snapshot and backs it up to GitHub in one step.").waitFor();
   await page.getByRole("button", { name: "View on GitHub" }).click();
   await page.getByRole("button", { name: page_.replace("http://", "") }).click();
@@ -124,7 +116,7 @@ it("keeps versions, signs in with a code, backs up to a new repository and follo
   await bannerReads(page, "info", "You have changes that aren’t saved as a version yet.");
 
   // GitHub out of reach: the version stays here and the banner counts it.
-  fake.expireTokens();
+  github.fake.expireTokens();
   await page.getByRole("button", { name: "Save a version" }).click();
   await expect
     .poll(() => panel(page).getByRole("alert").textContent())
@@ -146,20 +138,20 @@ it("keeps versions, signs in with a code, backs up to a new repository and follo
 });
 
 it("signs in again, backs up now, gets the latest, disconnects and reconnects with an address", async () => {
-  const app = await startWithFake();
+  const app = await github.startApp();
   const { page } = app;
   const book = await createBook(app, "Harbour Lights");
   await app.call("GitInit", book);
   await openBackup(page);
 
-  // Signed in after a few polls of the fake.
+  // Signed in after a few polls of the github.fake.
   await page.getByRole("button", { name: "Sign in to GitHub" }).click();
   await statusReads(page, "Signed in to GitHub as writer.", 20_000);
   await page.getByRole("button", { name: "Back up to GitHub" }).click();
   await statusReads(page, "Backed up to GitHub.");
 
   // Two versions while GitHub refuses, then "Back up now".
-  fake.expireTokens();
+  github.fake.expireTokens();
   for (const body of ["One.", "Two."]) {
     await editChapter(app, book, body);
     await openBackup(page);
@@ -177,11 +169,11 @@ it("signs in again, backs up now, gets the latest, disconnects and reconnects wi
 
   // Someone else's version arrives through "Get latest from GitHub".
   const elsewhere = join(app.home, "elsewhere");
-  await fake.git(["clone", "--quiet", fake.repoDir("harbour-lights"), elsewhere]);
+  await github.fake.git(["clone", "--quiet", github.fake.repoDir("harbour-lights"), elsewhere]);
   await writeFile(join(elsewhere, "manuscript", "chapter-02.md"), "# Chapter 2\n\nFrom the other desk.\n");
-  await fake.git(["add", "-A"], elsewhere);
-  await fake.git(["commit", "--quiet", "-m", "Chapter two from the laptop"], elsewhere);
-  await fake.git(["push", "--quiet", "origin", "main"], elsewhere);
+  await github.fake.git(["add", "-A"], elsewhere);
+  await github.fake.git(["commit", "--quiet", "-m", "Chapter two from the laptop"], elsewhere);
+  await github.fake.git(["push", "--quiet", "origin", "main"], elsewhere);
   await page.getByRole("button", { name: "Get latest from GitHub" }).click();
   await statusReads(page, "Updated from GitHub.");
   expect((await history(page))[0]).toBe("Chapter two from the laptop");
@@ -190,7 +182,7 @@ it("signs in again, backs up now, gets the latest, disconnects and reconnects wi
   // "Update" waits for a different address; "Disconnect" closes the form.
   await page.getByRole("button", { name: "Change or disconnect" }).click();
   const address = page.getByLabel("Repository web address");
-  const remote = fake.cloneUrl("harbour-lights");
+  const remote = github.fake.cloneUrl("harbour-lights");
   expect(await address.inputValue()).toBe(remote);
   const update = page.getByRole("button", { name: "Update", exact: true });
   expect(await update.isDisabled()).toBe(true);

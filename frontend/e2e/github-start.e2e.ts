@@ -2,19 +2,11 @@ import { existsSync } from "node:fs";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import { afterEach, beforeEach, expect, it } from "vitest";
-import { FAKE_USER_CODE, startFakeGitHub, type FakeGitHub } from "./support/fake-github";
-import { startApp, type App } from "./support/app";
+import { expect, it } from "vitest";
+import { FAKE_USER_CODE, fakeGitHubPerTest } from "./support/fake-github";
+import type { App } from "./support/app";
 
-let fake: FakeGitHub;
-beforeEach(async () => {
-  fake = await startFakeGitHub();
-});
-afterEach(async () => {
-  await fake.close();
-});
-
-const startWithFake = () => startApp({ serverArgs: fake.serverArgs, env: fake.env });
+const github = fakeGitHubPerTest();
 
 const SIGN_IN_TEXT =
   "Sign in to GitHub to open a book you’ve backed up. A short code will appear — confirm it in your browser, and you’re done. You only do this once on this computer.";
@@ -26,8 +18,8 @@ async function seedBook(app: App, title: string, name: string): Promise<void> {
   await app.queueDialogAnswers([elsewhere]);
   const project = (await app.call("CreateProject", title)) as { path: string };
   await app.call("GitInit", project.path);
-  await fake.createRepo(name);
-  await fake.git(["-C", project.path, "push", "--quiet", fake.repoDir(name), "main"]);
+  await github.fake.createRepo(name);
+  await github.fake.git(["-C", project.path, "push", "--quiet", github.fake.repoDir(name), "main"]);
 }
 
 async function booksFolder(app: App): Promise<string> {
@@ -40,7 +32,7 @@ const start = (page: Page) => page.locator(".start-screen");
 const alert = (page: Page) => page.getByRole("alert");
 
 it("signs in on the start screen, lists the account's books and downloads one with a double-click", async () => {
-  const app = await startWithFake();
+  const app = await github.startApp();
   const { page } = app;
   await page.getByRole("button", { name: "Open from GitHub" }).click();
   await start(page).getByText(SIGN_IN_TEXT).waitFor();
@@ -54,7 +46,7 @@ it("signs in on the start screen, lists the account's books and downloads one wi
     .getByText("No repositories on this account yet. Back up a book from Project Settings first, and it will appear here.")
     .waitFor({ timeout: 20_000 });
   await start(page).getByText("Signed in as writer. Choose a book to copy onto this computer.").waitFor();
-  expect(await app.openedUrls()).toEqual([`${fake.url}/login/device`]);
+  expect(await app.openedUrls()).toEqual([`${github.fake.url}/login/device`]);
 
   // Back in, with two books on the account: most recently updated first.
   await seedBook(app, "Salt Roads", "salt-roads");
@@ -91,12 +83,12 @@ it("signs in on the start screen, lists the account's books and downloads one wi
 });
 
 it("an expired sign-in brings back the sign-in text; a typed address downloads after signing in again", async () => {
-  const app = await startWithFake();
+  const app = await github.startApp();
   const { page } = app;
   await seedBook(app, "Salt Roads", "salt-roads");
   const login = (await app.call("GitHubStartLogin")) as { deviceCode: string };
   await app.call("GitHubFinishLogin", login.deviceCode, 1);
-  fake.expireTokens();
+  github.fake.expireTokens();
 
   await page.getByRole("button", { name: "Open from GitHub" }).click();
   await expect.poll(() => alert(page).textContent()).toBe("your GitHub sign-in has expired — please sign in again");
@@ -115,7 +107,7 @@ it("an expired sign-in brings back the sign-in text; a typed address downloads a
   // Signed out, the private repository refuses the download.
   const books = await booksFolder(app);
   await page.getByRole("button", { name: "Use a repository address instead" }).click();
-  await address.fill(fake.cloneUrl("salt-roads"));
+  await address.fill(github.fake.cloneUrl("salt-roads"));
   await app.queueDialogAnswers([books]);
   await open.click();
   await expect
@@ -129,7 +121,7 @@ it("an expired sign-in brings back the sign-in text; a typed address downloads a
   await start(page).getByText("Signed in as writer. Choose a book to copy onto this computer.").waitFor({ timeout: 20_000 });
   expect(await alert(page).count()).toBe(0);
   await page.getByRole("button", { name: "Use a repository address instead" }).click();
-  await address.fill(fake.cloneUrl("salt-roads"));
+  await address.fill(github.fake.cloneUrl("salt-roads"));
   await app.queueDialogAnswers([books]);
   await open.click();
   await page.locator(".sidebar").getByTitle("Salt Roads").waitFor();

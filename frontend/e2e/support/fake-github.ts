@@ -10,6 +10,8 @@ import { createServer, type IncomingMessage, type ServerResponse } from "node:ht
 import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { afterEach, beforeEach } from "vitest";
+import { startApp, type App } from "./app";
 
 export const FAKE_CLIENT_ID = "Iv1.fakeclient000000";
 export const FAKE_USER_CODE = "WDJB-MJHT";
@@ -85,6 +87,8 @@ function run(command: string, args: string[], options: { cwd: string; env: NodeJ
     child.stderr.on("data", (chunk: Buffer) => (err += chunk.toString()));
     child.once("error", reject);
     child.once("close", (status) => resolve({ status, out: Buffer.concat(out), err }));
+    // A program that answers without reading all of its input closes the pipe early.
+    child.stdin.on("error", () => undefined);
     child.stdin.end(options.input ?? Buffer.alloc(0));
   });
 }
@@ -317,5 +321,34 @@ export async function startFakeGitHub(options: FakeGitHubOptions = {}): Promise<
       await new Promise<void>((resolve) => server.close(() => resolve()));
       await rm(root, { recursive: true, force: true });
     },
+  };
+}
+
+export interface GitHubPerTest {
+  /** The fake of the running test. */
+  readonly fake: FakeGitHub;
+  /** The app of startApp, pointed at the fake. */
+  startApp(): Promise<App>;
+}
+
+/** A fresh fake GitHub for every test of the file that calls this. */
+export function fakeGitHubPerTest(): GitHubPerTest {
+  let current: FakeGitHub | undefined;
+  beforeEach(async () => {
+    current = await startFakeGitHub();
+  });
+  afterEach(async () => {
+    await current?.close();
+    current = undefined;
+  });
+  const fake = (): FakeGitHub => {
+    if (!current) throw new Error("the fake GitHub runs only inside a test");
+    return current;
+  };
+  return {
+    get fake() {
+      return fake();
+    },
+    startApp: () => startApp({ serverArgs: fake().serverArgs, env: fake().env }),
   };
 }

@@ -1,4 +1,4 @@
-import { useEffect, useState, type FormEvent } from "react";
+import { useEffect, useState, type FormEvent, type ReactNode } from "react";
 import { api } from "../bridge";
 import type { GitHubAccount, GitHubLogin, GitHubRepo, Project } from "../bridge/records";
 import { DeviceCodePrompt } from "../backup/DeviceCodePrompt";
@@ -139,6 +139,15 @@ export function GitHubStartMode(props: GitHubStartModeProps) {
     if (!busy) void download(address);
   }
 
+  const actions = (primary: ReactNode) => (
+    <div className="start-actions">
+      {primary}
+      <button type="button" disabled={busy} onClick={onCancel}>
+        Cancel
+      </button>
+    </div>
+  );
+
   let content;
   if (pending) {
     content = <DeviceCodePrompt key={pending.deviceCode} login={pending} />;
@@ -193,14 +202,11 @@ export function GitHubStartMode(props: GitHubStartModeProps) {
             No repositories on this account yet. Back up a book from Project Settings first, and it will appear here.
           </p>
         )}
-        <div className="start-actions">
+        {actions(
           <button type="button" className="primary" disabled={busy || selected === null} onClick={openSelected}>
             Open
-          </button>
-          <button type="button" disabled={busy} onClick={onCancel}>
-            Cancel
-          </button>
-        </div>
+          </button>,
+        )}
       </>
     );
   } else {
@@ -210,14 +216,11 @@ export function GitHubStartMode(props: GitHubStartModeProps) {
           Sign in to GitHub to open a book you’ve backed up. A short code will appear — confirm it in your browser, and
           you’re done. You only do this once on this computer.
         </p>
-        <div className="start-actions">
+        {actions(
           <button type="button" className="primary" disabled={busy} onClick={() => void signIn()}>
             Sign in to GitHub
-          </button>
-          <button type="button" disabled={busy} onClick={onCancel}>
-            Cancel
-          </button>
-        </div>
+          </button>,
+        )}
       </>
     );
   }

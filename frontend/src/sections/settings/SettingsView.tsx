@@ -61,11 +61,23 @@ export function SettingsView({ project, onMetaSaved }: SectionProps) {
     edit((held) => ({ ...held, [field]: value }));
   };
 
-  const goalField = (field: GoalField) => (event: ChangeEvent<HTMLInputElement>) => {
-    const text = event.target.value;
-    setGoalTexts((held) => ({ ...held, [field]: text }));
-    edit((held) => ({ ...held, [field]: goalFromText(text) }));
-  };
+  // The field keeps the text as typed (it may be empty); the draft takes its number.
+  const goalInput = (field: GoalField, label: string) => (
+    <label className="settings-field">
+      <span className="settings-label">{label}</span>
+      <input
+        type="number"
+        min={0}
+        value={goalTexts[field]}
+        onChange={(event) => {
+          const text = event.target.value;
+          setGoalTexts((held) => ({ ...held, [field]: text }));
+          edit((held) => ({ ...held, [field]: goalFromText(text) }));
+        }}
+        onKeyDown={blurOnEnter}
+      />
+    </label>
+  );
 
   const focus = useMemo(() => normalizeFocus(draft.focus), [draft.focus]);
   const switchFocus = (which: FocusSwitch, on: boolean) => edit((held) => withFocusSwitch(held, which, on));
@@ -136,26 +148,8 @@ export function SettingsView({ project, onMetaSaved }: SectionProps) {
           <span className="settings-label">Description</span>
           <textarea className="settings-description" value={draft.description} onChange={textField("description")} />
         </label>
-        <label className="settings-field">
-          <span className="settings-label">Word count goal</span>
-          <input
-            type="number"
-            min={0}
-            value={goalTexts.wordCountGoal}
-            onChange={goalField("wordCountGoal")}
-            onKeyDown={blurOnEnter}
-          />
-        </label>
-        <label className="settings-field">
-          <span className="settings-label">Session word goal</span>
-          <input
-            type="number"
-            min={0}
-            value={goalTexts.dailyWordGoal}
-            onChange={goalField("dailyWordGoal")}
-            onKeyDown={blurOnEnter}
-          />
-        </label>
+        {goalInput("wordCountGoal", "Word count goal")}
+        {goalInput("dailyWordGoal", "Session word goal")}
         <p className={`settings-save save-${autosave.status}`} role="status">
           {saveStatusText(autosave)}
         </p>
