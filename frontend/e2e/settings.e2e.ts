@@ -134,6 +134,10 @@ it("keeps one focus info panel open at a time and saves the Always switch", asyn
   });
   await info.nth(1).click();
   expect(await always.count()).toBe(0);
+
+  // The manuscript editor keeps the caret line centred outside focus mode now.
+  await page.locator(".sidebar").getByRole("button", { name: "Manuscript" }).click();
+  await expect.poll(() => page.locator(".editor-box").getAttribute("class")).toContain("typewriter");
 });
 
 it("switches the manuscript format only after confirmation, with pending edits kept", async () => {
