@@ -1,4 +1,4 @@
-import { readFile, readdir } from "node:fs/promises";
+import { mkdir, readFile, readdir, rename, rmdir } from "node:fs/promises";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterEach, expect, it } from "vitest";
@@ -70,6 +70,23 @@ it("saves the metadata by itself, and the sidebar follows the title even when th
   expect((await readMeta(book)).wordCountGoal).toBe(120000);
   await page.getByLabel("Session word goal").fill("");
   await expect.poll(async () => (await readMeta(book)).dailyWordGoal).toBe(0);
+
+  // A failed save shows the backend's message and keeps the edit; the next edit saves it.
+  const moved = `${book}-away`;
+  await rename(book, moved);
+  await page.getByLabel("Description").fill("Salt and");
+  await page.getByText(/^Could not save: /).waitFor();
+  expect(await page.getByLabel("Description").inputValue()).toBe("Salt and");
+  await rename(moved, book);
+  await page.getByLabel("Description").pressSequentially(" roads");
+  await page.getByText("Saved", { exact: true }).waitFor();
+  expect(await readMeta(book)).toMatchObject({ description: "Salt and roads", author: "Ada Lovela" });
+
+  // Closing the book right after an edit still writes it.
+  await page.getByLabel("Author").fill("Ada King");
+  await page.getByRole("button", { name: "Close Project" }).click();
+  await page.getByRole("button", { name: "New Project" }).waitFor();
+  await expect.poll(async () => (await readMeta(book)).author).toBe("Ada King");
   expect(app.pageErrors).toEqual([]);
 });
 
@@ -166,6 +183,16 @@ it("switches the manuscript format only after confirmation, with pending edits k
   expect(await plain.isChecked()).toBe(false);
   expect(await readdir(join(book, "manuscript"))).toContain("chapter-01.md");
   expect((await readMeta(book)).manuscriptFormat).toBe("md");
+
+  // A conversion that fails shows why and leaves the format as it was.
+  const blocker = join(book, "manuscript", "chapter-01.txt");
+  await mkdir(blocker);
+  page.once("dialog", (dialog) => void dialog.accept());
+  await plain.click();
+  await page.getByRole("alert").waitFor();
+  expect(await markdown.isChecked()).toBe(true);
+  expect((await readMeta(book)).manuscriptFormat).toBe("md");
+  await rmdir(blocker);
 
   // Choosing the format in force asks nothing.
   await markdown.click();
