@@ -14,6 +14,8 @@ export interface BoardFileSource<T> {
   /** Lenient: never throws (see model/board-file). */
   parse: (text: string) => T;
   serialize: (board: T) => string;
+  /** After each successful write, with the board written. */
+  saved?: (board: T) => void;
 }
 
 export interface BoardFile<T> {
@@ -49,8 +51,9 @@ export function useBoardFile<T>(source: BoardFileSource<T>): BoardFile<T> {
   const autosave = useAutosave(async () => {
     const board = latest.current;
     if (board === undefined) return;
-    const { write, serialize } = sourceRef.current;
+    const { write, serialize, saved } = sourceRef.current;
     await write(serialize(board));
+    saved?.(board);
   });
   const { changed, discard } = autosave;
 

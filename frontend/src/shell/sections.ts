@@ -7,6 +7,7 @@
 
 import type { ComponentType } from "react";
 import type { SectionKey } from "../model/sections";
+import { CharactersView } from "../sections/characters/CharactersView";
 import { ManuscriptView } from "../sections/manuscript/ManuscriptView";
 import { SettingsView } from "../sections/settings/SettingsView";
 import type { SectionProps } from "./section-props";
@@ -42,7 +43,7 @@ export const sections: readonly SectionEntry[] = [
     key: "characters",
     label: "Characters",
     place: "navigation",
-    view: placeholder("Characters"),
+    view: CharactersView,
     keys: [],
   },
   {

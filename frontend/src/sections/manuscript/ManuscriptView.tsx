@@ -28,6 +28,7 @@ import {
 } from "./rules";
 import { sessionBaselines } from "./session-baselines";
 import { WordMeter } from "./WordMeter";
+import "../../shared/doc-column.css";
 import "./manuscript.css";
 import { IconButton } from "../../shared/IconButton";
 
