@@ -9,6 +9,7 @@ import type { ComponentType } from "react";
 import type { SectionKey } from "../model/sections";
 import { CharactersView } from "../sections/characters/CharactersView";
 import { ManuscriptView } from "../sections/manuscript/ManuscriptView";
+import { OutlineSection } from "../sections/outline/OutlineBoard";
 import { SettingsView } from "../sections/settings/SettingsView";
 import type { SectionProps } from "./section-props";
 import { placeholder } from "./SectionPlaceholder";
@@ -36,7 +37,7 @@ export const sections: readonly SectionEntry[] = [
     key: "outline",
     label: "Outline",
     place: "navigation",
-    view: placeholder("Outline"),
+    view: OutlineSection,
     keys: [],
   },
   {

@@ -1,8 +1,8 @@
-import { type Ref, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { api } from "../../bridge";
-import type { ChapterInfo, FocusSettings, ManuscriptPart } from "../../bridge/records";
-import { docFormat, joinDocument, type DocFormat } from "../../model/document";
-import { docExtension, fallbackTitle, nextDocName, type DocKind } from "../../model/file-names";
+import type { ChapterInfo, ManuscriptPart } from "../../bridge/records";
+import { docFormat, joinDocument } from "../../model/document";
+import { docExtension, nextDocName, type DocKind } from "../../model/file-names";
 import { normalizeFocus } from "../../model/focus";
 import { newId } from "../../model/ids";
 import { parseManuscriptTarget } from "../../model/sections";
@@ -12,7 +12,8 @@ import { useLoad, useWhileShown } from "../../shared/load";
 import { sendToTrash } from "../../shared/send-to-trash";
 import { serialQueue } from "../../shared/serial-queue";
 import type { SectionProps } from "../../shell/section-props";
-import { ProseEditor, type EditorHandle } from "../../editor/ProseEditor";
+import { DocumentEditor } from "../../editor/DocumentEditor";
+import type { EditorHandle } from "../../editor/ProseEditor";
 import { DocList } from "./DocList";
 import {
   addPart,
@@ -342,10 +343,10 @@ export function ManuscriptView({ project, focusTarget, workspace }: SectionProps
             >
               <span aria-hidden="true">◐</span> Focus mode
             </button>
-            <OpenDocument
+            <DocumentEditor
               key={`${selected.kind}:${selected.filename}`}
               path={path}
-              selection={selected}
+              doc={selected}
               format={format}
               focusMode={focusMode}
               focusSettings={focusSettings}
@@ -367,44 +368,5 @@ export function ManuscriptView({ project, focusTarget, workspace }: SectionProps
         )}
       </div>
     </div>
-  );
-}
-
-interface OpenDocumentProps {
-  path: string;
-  selection: Selection;
-  format: DocFormat;
-  focusMode: boolean;
-  focusSettings: FocusSettings;
-  handle: Ref<EditorHandle>;
-  onSaved: (kind: DocKind, filename: string, title: string, wordCount: number) => void;
-}
-
-// One editor per document, bound to its file.
-function OpenDocument({ path, selection, format, focusMode, focusSettings, handle, onSaved }: OpenDocumentProps) {
-  const { kind, filename } = selection;
-  const read = useCallback(
-    () => (kind === "chapter" ? api.ReadChapter(path, filename) : api.ReadScene(path, filename)),
-    [path, kind, filename],
-  );
-  const write = useCallback(
-    (text: string) => (kind === "chapter" ? api.WriteChapter(path, filename, text) : api.WriteScene(path, filename, text)),
-    [path, kind, filename],
-  );
-  const saved = useCallback(
-    (title: string, wordCount: number) => onSaved(kind, filename, title, wordCount),
-    [onSaved, kind, filename],
-  );
-  return (
-    <ProseEditor
-      read={read}
-      write={write}
-      onSaved={saved}
-      fallbackTitle={fallbackTitle(kind, filename)}
-      handle={handle}
-      focusMode={focusMode}
-      focusSettings={focusSettings}
-      format={format}
-    />
   );
 }

@@ -1,0 +1,145 @@
+import { readFile, stat } from "node:fs/promises";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { afterEach, expect, it } from "vitest";
+import { createBook, startApp, type App } from "./support/app";
+
+let app: App | undefined;
+afterEach(async () => {
+  await app?.close();
+  app = undefined;
+});
+
+interface StoredOutline {
+  id: string;
+  name: string;
+  nodes: { id: string; kind: string; title: string; file: string; arms: { kind: string; file: string }[] }[];
+  groups: { id: string; label: string; members: string[] }[];
+}
+
+const sidebar = (page: Page, label: string) => page.locator(".sidebar").getByRole("button", { name: label });
+const toolbar = (page: Page, label: string) => page.locator(".outline-toolbar").getByRole("button", { name: label, exact: true });
+const card = (page: Page, text: string) =>
+  page.locator(".card", { has: page.locator(`.card-doc-title:text-is("${text}")`) }).or(
+    page.locator(".card", { has: page.locator(`input[value="${text}"]`) }),
+  );
+/** What the spine shows, top to bottom: a story point's title, or a document card's title. */
+const spine = (page: Page) =>
+  page.locator(".spine .card").evaluateAll((cards) =>
+    cards.map((c) => (c.querySelector(".card-title-field") as HTMLInputElement | null)?.value ?? c.querySelector(".card-doc-title")?.textContent ?? ""),
+  );
+
+async function outlineFile(book: string): Promise<StoredOutline[]> {
+  return (JSON.parse(await readFile(join(book, "outline.json"), "utf8")) as { outlines: StoredOutline[] }).outlines;
+}
+
+async function backToSpine(page: Page) {
+  await page.getByPlaceholder("Start writing…").waitFor();
+  await page.getByRole("button", { name: "← Outline" }).click();
+}
+
+it("builds a spine, attaches chapters and arms by dragging, groups arcs and jumps in from a character", async () => {
+  app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Spine Test");
+  await sidebar(page, "Outline").click();
+  await page.getByText("Your story's spine starts here. Add a story point or a scene below.").waitFor();
+  // A new project's file is not rewritten until the first change.
+  expect(await readFile(join(book, "outline.json"), "utf8")).not.toContain("Main Plot");
+
+  await toolbar(page, "+ Story Point").click();
+  await page.getByPlaceholder("Story point").fill("Opening");
+  await page.getByPlaceholder("Story point").press("Enter");
+
+  // "+ Scene" creates the file and opens it.
+  await toolbar(page, "+ Scene").click();
+  await page.getByText("manuscript/scenes/scene-01.md").waitFor();
+  await backToSpine(page);
+  await toolbar(page, "+ Scene").click();
+  await page.getByText("manuscript/scenes/scene-02.md").waitFor();
+  await page.getByPlaceholder("Start writing…").fill("Rain on the harbour wall.");
+  await backToSpine(page);
+  await stat(join(book, "manuscript", "scenes", "scene-01.md"));
+  // Leaving the editor writes what was typed at once.
+  await expect
+    .poll(() => readFile(join(book, "manuscript", "scenes", "scene-02.md"), "utf8"))
+    .toBe("# Scene 2\n\nRain on the harbour wall.");
+  await expect.poll(() => spine(page)).toEqual(["Opening", "Scene 1", "Scene 2"]);
+  await card(page, "Scene 2").getByText("5 words").waitFor();
+
+  // "+ chapter after" makes chapter-02 (the book has chapter-01) and slots it in after the scene.
+  await card(page, "Scene 1").hover();
+  await card(page, "Scene 1").getByRole("button", { name: "+ chapter after" }).click();
+  await page.getByText("manuscript/chapter-02.md").waitFor();
+  await backToSpine(page);
+  await expect.poll(() => spine(page)).toEqual(["Opening", "Scene 1", "Chapter 2", "Scene 2"]);
+
+  // Reorder: Scene 2 onto the connector above Scene 1.
+  await card(page, "Scene 2").dragTo(page.locator(".outline-item", { has: card(page, "Scene 1") }).locator(".connector"));
+  await expect.poll(() => spine(page)).toEqual(["Opening", "Scene 2", "Scene 1", "Chapter 2"]);
+
+  // A scene onto the story point becomes its arm.
+  await card(page, "Scene 1").dragTo(card(page, "Opening"));
+  await expect.poll(() => spine(page)).toEqual(["Opening", "Scene 2", "Chapter 2"]);
+  await page.locator(".arm-open", { hasText: "Scene 1" }).waitFor();
+
+  // A plot arc over Opening and Chapter 2, spanning Scene 2 between them.
+  await toolbar(page, "+ Plot Arc").click();
+  await page.getByText("Click cards to add or remove them from this arc").waitFor();
+  await card(page, "Opening").getByRole("button", { name: "+ add to arc" }).click();
+  await card(page, "Chapter 2").getByRole("button", { name: "+ add to arc" }).click();
+  await card(page, "Chapter 2").getByRole("button", { name: "✓ in arc" }).waitFor();
+  await page.getByRole("button", { name: "Done grouping" }).click();
+  const brace = await page.locator(".brace").boundingBox();
+  const top = await card(page, "Opening").boundingBox();
+  const bottom = await card(page, "Chapter 2").boundingBox();
+  expect(brace!.y).toBeCloseTo(top!.y, 0);
+  expect(brace!.y + brace!.height).toBeCloseTo(bottom!.y + bottom!.height, 0);
+
+  // Another arc, cancelled, leaves nothing behind.
+  await toolbar(page, "+ Plot Arc").click();
+  await card(page, "Scene 2").getByRole("button", { name: "+ add to arc" }).click();
+  await page.getByRole("button", { name: "Cancel" }).click();
+  await expect.poll(() => page.locator(".arc").count()).toBe(1);
+  await page.mouse.move(10, 10);
+  await app.screenshot("outline-board");
+
+  await expect.poll(async () => (await outlineFile(book))[0]?.groups.length).toBe(1);
+  const [main] = await outlineFile(book);
+  expect(main!.nodes.map((node) => [node.kind, node.title, node.file])).toEqual([
+    ["point", "Opening", ""],
+    ["scene", "", "scene-02.md"],
+    ["chapter", "", "chapter-02.md"],
+  ]);
+  expect(main!.nodes[0]!.arms).toMatchObject([{ kind: "scene", file: "scene-01.md" }]);
+  expect(main!.groups[0]!.members).toEqual([main!.nodes[0]!.id, main!.nodes[2]!.id]);
+
+  // A second outline with its own story point.
+  await toolbar(page, "+ Outline").click();
+  await page.locator(".outlines-column").getByText("Outline 2").waitFor();
+  await toolbar(page, "+ Story Point").click();
+  await page.getByPlaceholder("Story point").fill("The smugglers");
+  await page.getByPlaceholder("Story point").press("Enter");
+  await expect.poll(async () => (await outlineFile(book))[1]?.nodes[0]?.title).toBe("The smugglers");
+  const target = (await outlineFile(book))[1]!.nodes[0]!.id;
+  await page.locator(".outlines-column").getByRole("button", { name: "Main Plot" }).click();
+  await expect.poll(() => spine(page)).toEqual(["Opening", "Scene 2", "Chapter 2"]);
+
+  // A character's beat links to it and jumps there.
+  await sidebar(page, "Characters").click();
+  await page.getByRole("button", { name: "+ New Character" }).click();
+  await page.getByPlaceholder("Character name").fill("Ines");
+  await page.getByRole("button", { name: "+ Add Beat" }).click();
+  await page.getByPlaceholder("e.g. hopeful").fill("wary");
+  await page.getByLabel("Outline moment").selectOption({ label: "Outline 2 — • The smugglers" });
+  await page.getByRole("button", { name: "Go to this moment in the Outline" }).click();
+  await page.locator(".card.highlighted").waitFor();
+  expect(await page.locator(".card.highlighted").getAttribute("data-node-id")).toBe(target);
+  expect(await page.locator(".outlines-column .doc-row.active").textContent()).toContain("Outline 2");
+  await page.locator(".card.highlighted").waitFor({ state: "detached", timeout: 4000 });
+  // Choosing the first outline afterwards stays there.
+  await page.locator(".outlines-column").getByRole("button", { name: "Main Plot" }).click();
+  await page.waitForTimeout(300);
+  expect(await spine(page)).toEqual(["Opening", "Scene 2", "Chapter 2"]);
+  expect(app.pageErrors).toEqual([]);
+});

@@ -1,0 +1,47 @@
+import { type Ref, useCallback } from "react";
+import { api } from "../bridge";
+import type { DocFormat } from "../model/document";
+import { fallbackTitle, type DocKind } from "../model/file-names";
+import type { FocusSettings } from "../model/focus";
+import type { DocRef } from "../model/sections";
+import { type EditorHandle, ProseEditor } from "./ProseEditor";
+
+interface DocumentEditorProps {
+  path: string;
+  doc: DocRef;
+  format: DocFormat;
+  focusMode?: boolean;
+  focusSettings?: FocusSettings;
+  handle?: Ref<EditorHandle>;
+  onSaved: (kind: DocKind, filename: string, title: string, wordCount: number) => void;
+}
+
+// The prose editor bound to one chapter or scene file. Build it anew (a React
+// key) for another document.
+export function DocumentEditor({ path, doc, format, focusMode, focusSettings, handle, onSaved }: DocumentEditorProps) {
+  const { kind, filename } = doc;
+  const read = useCallback(
+    () => (kind === "chapter" ? api.ReadChapter(path, filename) : api.ReadScene(path, filename)),
+    [path, kind, filename],
+  );
+  const write = useCallback(
+    (text: string) => (kind === "chapter" ? api.WriteChapter(path, filename, text) : api.WriteScene(path, filename, text)),
+    [path, kind, filename],
+  );
+  const saved = useCallback(
+    (title: string, wordCount: number) => onSaved(kind, filename, title, wordCount),
+    [onSaved, kind, filename],
+  );
+  return (
+    <ProseEditor
+      read={read}
+      write={write}
+      onSaved={saved}
+      fallbackTitle={fallbackTitle(kind, filename)}
+      handle={handle}
+      focusMode={focusMode}
+      focusSettings={focusSettings}
+      format={format}
+    />
+  );
+}

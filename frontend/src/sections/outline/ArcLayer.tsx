@@ -1,0 +1,105 @@
+// The plot arcs left of the spine: each a panel with its title and
+// description beside a brace that spans its member cards.
+
+import { useState } from "react";
+import type { Outline, PlotArc, TagColor } from "../../model/outline";
+import { blurOnEnter } from "../../shared/blur-on-enter";
+import { GrowingField } from "../../shared/GrowingField";
+import { type ArcBox, arcLanes, tagPalette, type TagChoice } from "./rules";
+
+export interface ArcActions {
+  edit(arcId: string, change: Partial<Pick<PlotArc, "label" | "note" | "color">>): void;
+  regroup(arcId: string): void;
+  remove(arcId: string): void;
+}
+
+interface ArcLayerProps {
+  outline: Outline;
+  boxes: ReadonlyMap<string, ArcBox>;
+  assigning: boolean;
+  actions: ArcActions;
+}
+
+/** The width of an arc, panel and brace together, and the gap between lanes. */
+export const ARC_WIDTH = 176;
+const LANE_GAP = 12;
+
+export function ArcLayer({ outline, boxes, assigning, actions }: ArcLayerProps) {
+  const lanes = arcLanes(boxes);
+  return (
+    <>
+      {outline.groups.map((arc) => {
+        const box = boxes.get(arc.id);
+        if (!box) return null;
+        const lane = lanes.get(arc.id) ?? 0;
+        return (
+          <ArcPanel
+            key={arc.id}
+            arc={arc}
+            box={box}
+            offset={lane * (ARC_WIDTH + LANE_GAP)}
+            assigning={assigning}
+            actions={actions}
+          />
+        );
+      })}
+    </>
+  );
+}
+
+function ArcPanel(props: { arc: PlotArc; box: ArcBox; offset: number; assigning: boolean; actions: ArcActions }) {
+  const { arc, box, offset, assigning, actions } = props;
+  const [hovered, setHovered] = useState(false);
+  const colours = tagPalette[arc.color];
+  const choices: TagChoice[] = ["dark", "green", "orange"];
+  return (
+    <div
+      className="arc"
+      data-arc-id={arc.id}
+      style={{ top: box.top, minHeight: box.height, right: `calc(100% + 40px + ${offset}px)` }}
+      onMouseEnter={() => setHovered(true)}
+      onMouseLeave={() => setHovered(false)}
+    >
+      <div className="arc-panel">
+        <input
+          type="text"
+          className="arc-title-field"
+          value={arc.label}
+          placeholder="Plot arc"
+          aria-label="Plot arc"
+          style={{ color: colours.arcTitle }}
+          onChange={(event) => actions.edit(arc.id, { label: event.target.value })}
+          onKeyDown={blurOnEnter}
+        />
+        <GrowingField
+          className="arc-note-field"
+          value={arc.note}
+          placeholder="Description…"
+          onChange={(note) => actions.edit(arc.id, { note })}
+        />
+        {hovered && !assigning && (
+          <div className="arc-actions">
+            {choices.map((color: TagColor) => (
+              <button
+                key={color}
+                type="button"
+                className={`swatch${arc.color === color ? " on" : ""}`}
+                style={{ background: tagPalette[color].swatch }}
+                title="Color"
+                aria-label={`Color ${color}`}
+                onClick={() => actions.edit(arc.id, { color })}
+              />
+            ))}
+            <button type="button" className="card-action" onClick={() => actions.regroup(arc.id)}>
+              regroup
+            </button>
+            <button type="button" className="card-action" onClick={() => actions.remove(arc.id)}>
+              delete
+            </button>
+          </div>
+        )}
+      </div>
+      <div className="brace" style={{ height: box.height, borderColor: colours.brace }} />
+    </div>
+  );
+}
