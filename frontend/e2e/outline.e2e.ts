@@ -143,3 +143,82 @@ it("builds a spine, attaches chapters and arms by dragging, groups arcs and jump
   expect(await spine(page)).toEqual(["Opening", "Scene 2", "Chapter 2"]);
   expect(app.pageErrors).toEqual([]);
 });
+
+it("reads an older file, follows documents changed elsewhere, and restores or removes deleted ones", async () => {
+  app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Old Plans");
+  await app.call("WriteScene", book, "scene-01.md", "# Harbour\n\nGulls.");
+  await app.call("WriteScene", book, "scene-02.md", "# Letter\n\nInk.");
+  const promoted = (await app.call("PromoteSceneToChapter", book, "scene-02.md")) as string;
+  const older = {
+    nodes: [
+      { id: "p1", kind: "point", title: "Storm", note: "", tag: "orange", tagLabel: "act one", file: "" },
+      { id: "s1", kind: "scene", file: "scene-01.md" },
+      { id: "s2", kind: "scene", file: "scene-02.md" },
+      { id: "s3", kind: "scene", file: "scene-09.md" },
+    ],
+    groups: [
+      { id: "g1", label: "Weather", members: ["p1"] },
+      { id: "g2", label: "Sea", members: ["p1", "s1", "s3"] },
+    ],
+  };
+  await app.call("WriteOutline", book, JSON.stringify(older));
+  await sidebar(page, "Outline").click();
+
+  // The promoted scene is a chapter card; the missing document is gone; the file is rewritten.
+  await expect.poll(() => spine(page)).toEqual(["Storm", "Harbour", "Letter"]);
+  expect(await card(page, "Letter").locator(".card-glyph").textContent()).toBe("§");
+  expect(await card(page, "Storm").getByLabel("Tag text").inputValue()).toBe("act one");
+  await expect.poll(async () => (await outlineFile(book))[0]?.name).toBe("Main Plot");
+  const [rewritten] = await outlineFile(book);
+  expect(rewritten!.nodes.map((node) => [node.id, node.kind, node.file])).toEqual([
+    ["p1", "point", ""],
+    ["s1", "scene", "scene-01.md"],
+    ["s2", "chapter", promoted],
+  ]);
+  expect(rewritten!.groups.map((arc) => arc.members)).toEqual([["p1"], ["p1", "s1"]]);
+
+  // Deleting a document leaves a deleted card that can be restored.
+  await card(page, "Harbour").hover();
+  await card(page, "Harbour").getByRole("button", { name: "delete" }).click();
+  await card(page, "Harbour").getByText("deleted").waitFor();
+  await card(page, "Harbour").getByRole("button", { name: "restore" }).click();
+  await card(page, "Harbour").getByText("0 words").or(card(page, "Harbour").getByText("1 words")).waitFor();
+  await stat(join(book, "manuscript", "scenes", "scene-01.md"));
+
+  // Deleted again and removed from the outline: a trashed story point, out of its arc.
+  await card(page, "Harbour").hover();
+  await card(page, "Harbour").getByRole("button", { name: "delete" }).click();
+  await card(page, "Harbour").getByRole("button", { name: "delete" }).click();
+  await expect.poll(() => spine(page)).toEqual(["Storm", "Letter"]);
+
+  // Removing the story point drops both arcs it alone was left in.
+  await card(page, "Storm").hover();
+  await card(page, "Storm").getByRole("button", { name: "delete" }).click();
+  await expect.poll(() => spine(page)).toEqual(["Letter"]);
+  await expect.poll(async () => (await outlineFile(book))[0]?.groups).toEqual([]);
+  const trash = (await app.call("ListTrash", book)) as { kind: string; title: string; stored: string }[];
+  // Newest first.
+  expect(trash.map((item) => [item.kind, item.title])).toEqual([
+    ["outline-node", "Storm"],
+    ["outline-node", "Untitled story point"],
+    ["scene", "Harbour"],
+  ]);
+  const stored = JSON.parse(await readFile(join(book, ".trash", "items", trash[0]!.stored), "utf8"));
+  expect(stored).toMatchObject({ parent: "outline-1", index: 0, item: { id: "p1", title: "Storm", tag: "orange" } });
+
+  // Outlines: add, rename by double click, delete to the trash.
+  await toolbar(page, "+ Outline").click();
+  await page.locator(".outlines-column").getByRole("button", { name: "Outline 2" }).dblclick();
+  await page.getByPlaceholder("Outline name").fill("Night shift");
+  await page.getByPlaceholder("Outline name").press("Enter");
+  await expect.poll(async () => (await outlineFile(book)).map((outline) => outline.name)).toEqual(["Main Plot", "Night shift"]);
+  const row = page.locator(".outlines-column .doc-row", { hasText: "Night shift" });
+  await row.hover();
+  await row.getByRole("button", { name: "Delete outline (manuscript files are kept)" }).click();
+  await expect.poll(async () => (await outlineFile(book)).map((outline) => outline.name)).toEqual(["Main Plot"]);
+  await expect.poll(() => spine(page)).toEqual(["Letter"]);
+  expect(((await app.call("ListTrash", book)) as { kind: string }[])[0]?.kind).toBe("outline");
+  expect(app.pageErrors).toEqual([]);
+});
