@@ -1,5 +1,3 @@
-import { useLayoutEffect, useRef } from "react";
-
 interface GrowingFieldProps {
   value: string;
   placeholder: string;
@@ -11,25 +9,22 @@ interface GrowingFieldProps {
   ariaLabel?: string;
 }
 
-/** A multi-line field that grows with its text instead of scrolling. */
+/**
+ * A multi-line field that grows with its text instead of scrolling. A hidden
+ * copy of the text beside it sizes both, so the page never measures the field:
+ * a board of hundreds of them lays out once, not once per field.
+ */
 export function GrowingField({ value, placeholder, onChange, minRows = 1, spellCheck, className, ariaLabel }: GrowingFieldProps) {
-  const field = useRef<HTMLTextAreaElement>(null);
-  useLayoutEffect(() => {
-    const node = field.current;
-    if (!node) return;
-    node.style.height = "auto";
-    node.style.height = `${node.scrollHeight + node.offsetHeight - node.clientHeight}px`;
-  }, [value]);
   return (
-    <textarea
-      ref={field}
-      className={`growing-field${className ? ` ${className}` : ""}`}
-      value={value}
-      rows={minRows}
-      placeholder={placeholder}
-      aria-label={ariaLabel ?? placeholder}
-      spellCheck={spellCheck}
-      onChange={(event) => onChange(event.target.value)}
-    />
+    <div className={`growing-field${className ? ` ${className}` : ""}`} data-value={value}>
+      <textarea
+        value={value}
+        rows={minRows}
+        placeholder={placeholder}
+        aria-label={ariaLabel ?? placeholder}
+        spellCheck={spellCheck}
+        onChange={(event) => onChange(event.target.value)}
+      />
+    </div>
   );
 }

@@ -33,7 +33,7 @@ import { useLoad, useWhileShown } from "../../shared/load";
 import { sendToTrash } from "../../shared/send-to-trash";
 import type { SectionProps } from "../../shell/section-props";
 import { type ArcActions, ArcLayer } from "./ArcLayer";
-import { type CardActions, type DropKind, OutlineCard } from "./OutlineCard";
+import { type CardActions, cardBox, type DropKind, OutlineCard } from "./OutlineCard";
 import { OutlinesList } from "./OutlinesList";
 import {
   addOutline,
@@ -222,10 +222,10 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
     const next = new Map<string, ArcBox>();
     for (const arc of outline.groups) {
       const boxes = arc.members.flatMap((id) => {
-        const element = cards.current.get(id);
-        if (!element) return [];
-        const rect = element.getBoundingClientRect();
-        return [{ top: rect.top - origin, height: rect.height }];
+        const item = cards.current.get(id);
+        if (!item) return [];
+        const box = cardBox(item);
+        return [{ top: box.top - origin, height: box.height }];
       });
       const span = arcSpan(boxes);
       if (span) next.set(arc.id, span);

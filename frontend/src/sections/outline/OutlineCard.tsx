@@ -33,6 +33,7 @@ export interface CardActions {
   dragLeave(nodeId: string, place: DropKind, event: DragEvent<HTMLElement>): void;
   drop(nodeId: string, place: DropKind, event: DragEvent<HTMLElement>): void;
   dragEnd(): void;
+  /** The card's item (connector and card), for measuring and scrolling. */
   register(nodeId: string, element: HTMLElement | null): void;
 }
 
@@ -48,11 +49,24 @@ interface OutlineCardProps {
   actions: CardActions;
 }
 
+// Heights in outline.css: the connector above a card and the room left below
+// it for the highlight ring. Arcs are measured from the item's box, which the
+// page knows without laying out a card that is off screen.
+export const CONNECTOR_PX = 34;
+export const ITEM_FOOT_PX = 4;
+
+/** The card's box within its item's box. */
+export function cardBox(item: HTMLElement): { top: number; height: number } {
+  const rect = item.getBoundingClientRect();
+  const above = item.firstElementChild?.classList.contains("connector") ? CONNECTOR_PX : 0;
+  return { top: rect.top + above, height: rect.height - above - ITEM_FOOT_PX };
+}
+
 export const OutlineCard = memo(function OutlineCard(props: OutlineCardProps) {
   const { node, first, actions, drop } = props;
   const id = node.id;
   return (
-    <div className="outline-item">
+    <div className="outline-item" ref={(element) => actions.register(id, element)}>
       {!first && (
         <div
           className={`connector${drop === "slot" ? " drop" : ""}`}
@@ -101,7 +115,6 @@ function CardBody({ node, manuscript, inArc, drop, dragging, highlighted, action
     <div
       className={classes.filter(Boolean).join(" ")}
       data-node-id={id}
-      ref={(element) => actions.register(id, element)}
       draggable
       onDragStart={(event) => actions.dragNode(id, event)}
       onDragEnd={() => actions.dragEnd()}
