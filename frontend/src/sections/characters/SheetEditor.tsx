@@ -117,7 +117,7 @@ export function SheetEditor({ record, edit, latest, moments, onJump, onTrashRow 
         />
       </label>
 
-      <h2 className="sheet-heading">Attributes</h2>
+      <h2 className="doc-column-heading sheet-heading">Attributes</h2>
       {record.attrs.map((attr) => (
         <AttributeForm
           key={attr.id}
@@ -134,7 +134,7 @@ export function SheetEditor({ record, edit, latest, moments, onJump, onTrashRow 
         + Add Attribute
       </button>
 
-      <h2 className="sheet-heading">Emotional Arc</h2>
+      <h2 className="doc-column-heading sheet-heading">Emotional Arc</h2>
       <p className="sheet-hint">A few words per beat. Optionally connect a beat to a moment in your outline.</p>
       {record.arc.map((beat, index) => (
         <BeatForm

@@ -24,7 +24,7 @@ export function SheetPage({ record, fallbackName, moments, onJump }: SheetPagePr
       {bio && <p className="sheet-page-bio">{bio}</p>}
       {record.attrs.length > 0 && (
         <section>
-          <h2 className="sheet-heading">Attributes</h2>
+          <h2 className="doc-column-heading sheet-heading">Attributes</h2>
           {record.attrs.map((attr) => (
             <AttributeCard key={attr.id} attr={attr} />
           ))}
@@ -32,7 +32,7 @@ export function SheetPage({ record, fallbackName, moments, onJump }: SheetPagePr
       )}
       {record.arc.length > 0 && (
         <section>
-          <h2 className="sheet-heading">Emotional Arc</h2>
+          <h2 className="doc-column-heading sheet-heading">Emotional Arc</h2>
           <ol className="sheet-page-arc">
             {record.arc.map((beat) => {
               const moment = moments.find((held) => held.id === beat.outlineId && beat.outlineId !== "");

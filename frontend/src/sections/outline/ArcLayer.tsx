@@ -2,10 +2,11 @@
 // description beside a brace that spans its member cards.
 
 import { useState } from "react";
-import type { Outline, PlotArc, TagColor } from "../../model/outline";
+import type { Outline, PlotArc } from "../../model/outline";
 import { blurOnEnter } from "../../shared/blur-on-enter";
 import { GrowingField } from "../../shared/GrowingField";
-import { type ArcBox, arcLanes, tagPalette, type TagChoice } from "./rules";
+import { type ArcBox, arcLanes, tagPalette } from "./rules";
+import { Swatches } from "./Swatches";
 
 export interface ArcActions {
   edit(arcId: string, change: Partial<Pick<PlotArc, "label" | "note" | "color">>): void;
@@ -51,7 +52,6 @@ function ArcPanel(props: { arc: PlotArc; box: ArcBox; offset: number; assigning:
   const { arc, box, offset, assigning, actions } = props;
   const [hovered, setHovered] = useState(false);
   const colours = tagPalette[arc.color];
-  const choices: TagChoice[] = ["dark", "green", "orange"];
   return (
     <div
       className="arc"
@@ -79,17 +79,7 @@ function ArcPanel(props: { arc: PlotArc; box: ArcBox; offset: number; assigning:
         />
         {hovered && !assigning && (
           <div className="arc-actions">
-            {choices.map((color: TagColor) => (
-              <button
-                key={color}
-                type="button"
-                className={`swatch${arc.color === color ? " on" : ""}`}
-                style={{ background: tagPalette[color].swatch }}
-                title="Color"
-                aria-label={`Color ${color}`}
-                onClick={() => actions.edit(arc.id, { color })}
-              />
-            ))}
+            <Swatches current={arc.color} title={() => "Color"} onPick={(color) => actions.edit(arc.id, { color })} />
             <button type="button" className="card-action" onClick={() => actions.regroup(arc.id)}>
               regroup
             </button>

@@ -8,7 +8,8 @@ import { kindGlyphs, type Manuscript, type OutlineArm, type OutlineNode, type Ta
 import { blurOnEnter } from "../../shared/blur-on-enter";
 import { GrowingField } from "../../shared/GrowingField";
 import { IconButton } from "../../shared/IconButton";
-import { docView, tagPalette, type TagChoice } from "./rules";
+import { docView, tagPalette } from "./rules";
+import { Swatches } from "./Swatches";
 
 export type TextKey = "title" | "note" | "tagLabel";
 /** The connector above a card, the card itself, or the end zone below the last card. */
@@ -220,20 +221,13 @@ function CardBody({ node, manuscript, inArc, drop, dragging, highlighted, action
 }
 
 function TagRow({ node, actions }: { node: OutlineNode; actions: CardActions }) {
-  const choices: TagChoice[] = ["dark", "green", "orange"];
   return (
     <div className="tag-row">
-      {choices.map((color) => (
-        <button
-          key={color}
-          type="button"
-          className={`swatch${node.tag === color ? " on" : ""}`}
-          style={{ background: tagPalette[color].swatch }}
-          title={node.tag === color ? "Remove tag" : "Tag"}
-          aria-label={node.tag === color ? `Remove tag ${color}` : `Tag ${color}`}
-          onClick={() => actions.setTag(node.id, node.tag === color ? "" : color)}
-        />
-      ))}
+      <Swatches
+        current={node.tag}
+        title={(color) => (node.tag === color ? "Remove tag" : "Tag")}
+        onPick={(color) => actions.setTag(node.id, node.tag === color ? "" : color)}
+      />
       {node.tag && (
         <input
           type="text"

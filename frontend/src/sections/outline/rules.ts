@@ -87,8 +87,6 @@ export function arcLanes(boxes: ReadonlyMap<string, ArcBox>): Map<string, number
   return lanes;
 }
 
-export type TagChoice = Exclude<TagColor, "">;
-
 /** Colours of tags and arcs by name. */
 export const tagPalette: Readonly<
   Record<TagColor, { swatch: string; labelBackground: string; labelText: string; arcTitle: string; brace: string }>
