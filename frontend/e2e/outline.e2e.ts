@@ -78,6 +78,10 @@ it("builds a spine, attaches chapters and arms by dragging, groups arcs and jump
   await card(page, "Scene 2").dragTo(page.locator(".outline-item", { has: card(page, "Scene 1") }).locator(".connector"));
   await expect.poll(() => spine(page)).toEqual(["Opening", "Scene 2", "Scene 1", "Chapter 2"]);
 
+  // A drag begun in a text field selects text: the card stays where it is.
+  await card(page, "Opening").getByPlaceholder("Notes…").dragTo(page.locator(".end-zone"));
+  expect(await spine(page)).toEqual(["Opening", "Scene 2", "Scene 1", "Chapter 2"]);
+
   // A scene onto the story point becomes its arm.
   await card(page, "Scene 1").dragTo(card(page, "Opening"));
   await expect.poll(() => spine(page)).toEqual(["Opening", "Scene 2", "Chapter 2"]);

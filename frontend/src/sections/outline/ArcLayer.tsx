@@ -5,7 +5,7 @@ import { useState } from "react";
 import type { Outline, PlotArc } from "../../model/outline";
 import { blurOnEnter } from "../../shared/blur-on-enter";
 import { GrowingField } from "../../shared/GrowingField";
-import { type ArcBox, arcLanes, tagPalette } from "./rules";
+import { type ArcBox, tagPalette } from "./rules";
 import { Swatches } from "./Swatches";
 
 export interface ArcActions {
@@ -17,6 +17,8 @@ export interface ArcActions {
 interface ArcLayerProps {
   outline: Outline;
   boxes: ReadonlyMap<string, ArcBox>;
+  /** From `arcLanes` of the boxes. */
+  lanes: ReadonlyMap<string, number>;
   assigning: boolean;
   actions: ArcActions;
 }
@@ -24,10 +26,16 @@ interface ArcLayerProps {
 /** The width of an arc, panel and brace together, and the gap between lanes. */
 export const ARC_WIDTH = 176;
 const LANE_GAP = 12;
+/** Between the arcs and the spine. */
+const SPINE_GAP = 40;
 
-export function ArcLayer({ outline, boxes, assigning, actions }: ArcLayerProps) {
-  const lanes = arcLanes(boxes);
-  return (
+/** The room the board leaves left of the spine, so that every lane of arcs shows. */
+export function arcRoom(lanes: ReadonlyMap<string, number>): number {
+  const count = Math.max(1, ...[...lanes.values()].map((lane) => lane + 1));
+  return SPINE_GAP + count * (ARC_WIDTH + LANE_GAP) + LANE_GAP;
+}
+
+export function ArcLayer({ outline, boxes, lanes, assigning, actions }: ArcLayerProps) {  return (
     <>
       {outline.groups.map((arc) => {
         const box = boxes.get(arc.id);
@@ -56,7 +64,7 @@ function ArcPanel(props: { arc: PlotArc; box: ArcBox; offset: number; assigning:
     <div
       className="arc"
       data-arc-id={arc.id}
-      style={{ top: box.top, minHeight: box.height, right: `calc(100% + 40px + ${offset}px)` }}
+      style={{ top: box.top, minHeight: box.height, right: `calc(100% + ${SPINE_GAP + offset}px)` }}
       onMouseEnter={() => setHovered(true)}
       onMouseLeave={() => setHovered(false)}
     >

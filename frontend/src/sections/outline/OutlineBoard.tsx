@@ -32,12 +32,13 @@ import { IconButton } from "../../shared/IconButton";
 import { useLoad, useWhileShown } from "../../shared/load";
 import { sendToTrash } from "../../shared/send-to-trash";
 import type { SectionProps } from "../../shell/section-props";
-import { type ArcActions, ArcLayer } from "./ArcLayer";
+import { type ArcActions, ArcLayer, arcRoom } from "./ArcLayer";
 import { type CardActions, cardBox, type DropKind, OutlineCard } from "./OutlineCard";
 import { OutlinesList } from "./OutlinesList";
 import {
   addOutline,
   type ArcBox,
+  arcLanes,
   arcSpan,
   arcTrashText,
   finishAssigning,
@@ -302,11 +303,6 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
       setDropAt(null);
     };
     const startDrag = (source: DragSource, event: DragEvent<HTMLElement>) => {
-      // A drag begun in a text field is the writer selecting text.
-      if (event.target instanceof HTMLElement && event.target.closest("input, textarea")) {
-        event.preventDefault();
-        return;
-      }
       event.stopPropagation();
       const element = event.currentTarget;
       const box = element.getBoundingClientRect();
@@ -525,6 +521,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
 
   const arcMembers = assigning ? new Set(shown?.groups.find((arc) => arc.id === assigning.arcId)?.members) : null;
   const several = outlines.length > 1;
+  const lanes = arcLanes(arcBoxes);
   const status = saveStatusText(autosave);
 
   if (openDoc) {
@@ -570,7 +567,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
         />
       )}
       <div className="outline-main">
-        <div className="outline-scroll">
+        <div className="outline-scroll" style={{ paddingLeft: arcRoom(lanes) }}>
           {message && (
             <p className="outline-message message" role="alert">
               {message}
@@ -584,7 +581,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
                 {shown.nodes.length === 0 && (
                   <p className="outline-empty dim">Your story's spine starts here. Add a story point or a scene below.</p>
                 )}
-                <ArcLayer outline={shown} boxes={arcBoxes} assigning={assigning !== null} actions={arcActions} />
+                <ArcLayer outline={shown} boxes={arcBoxes} lanes={lanes} assigning={assigning !== null} actions={arcActions} />
                 {shown.nodes.map((node, index) => (
                   <OutlineCard
                     key={node.id}

@@ -2,7 +2,7 @@
 // memoised and take only stable actions, so a change redraws the cards it
 // touched and no others (a board may hold hundreds).
 
-import { type DragEvent, memo } from "react";
+import { type DragEvent, type MouseEvent, memo } from "react";
 import type { DocKind } from "../../model/file-names";
 import { kindGlyphs, type Manuscript, type OutlineArm, type OutlineNode, type TagColor } from "../../model/outline";
 import { blurOnEnter } from "../../shared/blur-on-enter";
@@ -98,6 +98,13 @@ export const OutlineCard = memo(function OutlineCard(props: OutlineCardProps) {
   );
 });
 
+// A card drags from any point but its text fields, where the pointer selects
+// text instead: it is made draggable as the button goes down.
+function allowDragOutsideFields(event: MouseEvent<HTMLElement>) {
+  const inField = event.target instanceof Element && event.target.closest("input, textarea") !== null;
+  event.currentTarget.draggable = !inField;
+}
+
 function CardBody({ node, manuscript, inArc, drop, dragging, highlighted, actions }: OutlineCardProps) {
   const id = node.id;
   const docKind = node.kind === "point" ? null : node.kind;
@@ -116,7 +123,7 @@ function CardBody({ node, manuscript, inArc, drop, dragging, highlighted, action
     <div
       className={classes.filter(Boolean).join(" ")}
       data-node-id={id}
-      draggable
+      onMouseDown={allowDragOutsideFields}
       onDragStart={(event) => actions.dragNode(id, event)}
       onDragEnd={() => actions.dragEnd()}
     >
