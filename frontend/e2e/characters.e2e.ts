@@ -82,7 +82,11 @@ it("removes a beat to the trash with its payload, and names new files after the 
   const book = await createBook(app, "Arcs");
   await writeFile(
     join(book, "characters", "character-3.json"),
-    JSON.stringify({ name: "Mal", pronunciation: "", arc: [1, 2, 3, 4, 5].map((n) => ({ id: `b${n}`, text: `beat ${n}`, outlineId: "" })) }),
+    JSON.stringify({
+      name: "Mal",
+      pronunciation: "",
+      arc: [1, 2, 3, 4, 5].map((n) => ({ id: `b${n}`, text: `beat ${n}`, outlineId: n === 5 ? "gone-node" : "" })),
+    }),
   );
   await writeFile(join(book, "characters", "broken.json"), "{ not json");
   await sidebar(page, "Characters").click();
@@ -94,6 +98,13 @@ it("removes a beat to the trash with its payload, and names new files after the 
   await page.getByRole("heading", { name: "Mal" }).waitFor();
   expect(await page.locator(".sheet-page-arc li").allTextContents()).toEqual(["beat 1", "beat 2", "beat 3", "beat 4", "beat 5"]);
   await page.getByRole("button", { name: "Edit" }).click();
+
+  // A link to a node that is gone stays, shown as missing, with no jump.
+  const lastBeat = page.locator(".beat-form").nth(4);
+  expect(await lastBeat.getByLabel("Outline moment").evaluate((select: HTMLSelectElement) => select.selectedOptions[0]?.text)).toBe(
+    "(missing moment)",
+  );
+  expect(await lastBeat.getByRole("button", { name: "Go to this moment in the Outline" }).count()).toBe(0);
 
   const beats = page.getByPlaceholder("e.g. hopeful");
   await page.locator(".beat-form").nth(2).getByRole("button", { name: "Remove beat" }).click();
