@@ -126,13 +126,7 @@ export function SheetEditor({ record, edit, latest, moments, onJump, onTrashRow 
           onRemove={() => removeAttr(attr.id)}
         />
       ))}
-      <button
-        type="button"
-        className="sheet-add"
-        onClick={() => edit((held) => ({ ...held, attrs: [...held.attrs, newAttribute(newId())] }))}
-      >
-        + Add Attribute
-      </button>
+      <AddRow label="+ Add Attribute" onAdd={() => edit((held) => ({ ...held, attrs: [...held.attrs, newAttribute(newId())] }))} />
 
       <h2 className="doc-column-heading sheet-heading">Emotional Arc</h2>
       <p className="sheet-hint">A few words per beat. Optionally connect a beat to a moment in your outline.</p>
@@ -149,14 +143,16 @@ export function SheetEditor({ record, edit, latest, moments, onJump, onTrashRow 
           onJump={onJump}
         />
       ))}
-      <button
-        type="button"
-        className="sheet-add"
-        onClick={() => edit((held) => ({ ...held, arc: [...held.arc, newBeat(newId())] }))}
-      >
-        + Add Beat
-      </button>
+      <AddRow label="+ Add Beat" onAdd={() => edit((held) => ({ ...held, arc: [...held.arc, newBeat(newId())] }))} />
     </div>
+  );
+}
+
+function AddRow({ label, onAdd }: { label: string; onAdd: () => void }) {
+  return (
+    <button type="button" className="sheet-add" onClick={onAdd}>
+      {label}
+    </button>
   );
 }
 
