@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
-#include "app/records.h"
-#include "app/result.h"
-#include "app/shell.h"
+#include "core/config.h"
+#include "core/records.h"
+#include "core/result.h"
+#include "core/shell.h"
 
 namespace oak {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/records.h"
+#include "core/records.h"
 #include "store/files.h"
 
 namespace oak {

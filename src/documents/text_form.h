@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/result.h"
+#include "core/result.h"
+#include "core/text.h"
 
 namespace oak {
 
@@ -20,18 +21,12 @@ struct SplitDocumentView {
   std::string_view body;
 };
 
-// White space as Unicode defines it (the same set the interface uses).
-bool isUnicodeSpace(char32_t c);
-std::string_view trimSpace(std::string_view text);
-
 SplitDocument splitDoc(std::string_view text, std::string_view format);
 SplitDocumentView splitDocView(std::string_view text, std::string_view format);
 std::string serializeDoc(std::string_view title, std::string_view body, std::string_view format);
 
 // Maximal runs of characters that are not white space.
 std::int64_t countWords(std::string_view text);
-
-std::string lowerASCII(std::string_view text);
 
 // "txt" for a name ending in ".txt" in any letter case, else "md".
 std::string formatOfFile(std::string_view filename);

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "app/app.h"
-#include "documents/text_form.h"
+#include "core/text.h"
 #include "history/git_address.h"
 #include "history/git_errors.h"
 #include "history/git_remote.h"

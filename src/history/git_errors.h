@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/result.h"
+#include "core/result.h"
 
 namespace oak {
 

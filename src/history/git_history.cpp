@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "documents/text_form.h"
+#include "core/text.h"
 #include "history/credential_store.h"
 #include "store/files.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "app/records.h"
-#include "app/result.h"
+#include "core/records.h"
+#include "core/result.h"
 #include "history/git_repo.h"
 
 namespace oak {

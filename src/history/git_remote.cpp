@@ -1,7 +1,7 @@
 #include "history/git_remote.h"
 
 #include "app/app.h"
-#include "documents/text_form.h"
+#include "core/text.h"
 #include "history/credential_store.h"
 #include "history/git_address.h"
 #include "history/git_errors.h"

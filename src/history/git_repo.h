@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/result.h"
+#include "core/result.h"
 
 namespace oak {
 

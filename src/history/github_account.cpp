@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "app/app.h"
-#include "documents/text_form.h"
+#include "core/text.h"
 #include "history/credential_store.h"
 #include "history/github_api.h"
 

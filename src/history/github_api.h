@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/records.h"
-#include "app/result.h"
+#include "core/records.h"
+#include "core/result.h"
 
 namespace oak {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/operation_table.h"
-#include "app/records.h"
+#include "core/records.h"
 
 namespace oak {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/records.h"
-#include "app/shell.h"
+#include "core/records.h"
+#include "core/shell.h"
 
 namespace oak {
 

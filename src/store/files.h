@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/records.h"
-#include "app/result.h"
+#include "core/records.h"
+#include "core/result.h"
 
 namespace oak {
 

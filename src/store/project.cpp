@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
-#include "documents/text_form.h"
+#include "core/text.h"
 #include "store/seeds.h"
 
 namespace oak {
@@ -76,7 +76,7 @@ Status scaffoldProject(const fs::path& folder, const ProjectMeta& meta) {
       {"noteboard.json", noteBoardSeed()},
       {"worldbuilding/locations.json", locationsSeed()},
       {"worldbuilding/lore.json", loreSeed()},
-      {"manuscript/chapter-01.md", serializeDoc("Chapter 1", "", "md")},
+      {"manuscript/chapter-01.md", firstChapterSeed()},
   };
   for (const auto& [name, text] : seeds) {
     if (auto written = writeFileAtomic(folder / name, text); !written) return written;

@@ -3,7 +3,7 @@
 // and the checks made when the writer picks where a project goes.
 #include <string>
 
-#include "app/records.h"
+#include "core/records.h"
 #include "store/files.h"
 
 namespace oak {

@@ -22,4 +22,6 @@ std::string atlasSeed() {
       Json{{"version", 1}, {"mapImage", ""}, {"pins", Json::array()}, {"regions", Json::array()}});
 }
 
+std::string firstChapterSeed() { return "# Chapter 1\n\n"; }
+
 }  // namespace oak

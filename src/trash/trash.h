@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/records.h"
+#include "core/records.h"
 #include "store/files.h"
 
 namespace oak {

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/records.h"
+#include "core/records.h"
 #include "support/temp_dir.h"
 
 namespace oak {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <random>
 
-#include "app/records.h"
+#include "core/records.h"
 
 namespace oak {
 namespace {

@@ -4,7 +4,7 @@
 // waits, so the window stays responsive.
 #include <gtk/gtk.h>
 
-#include "app/shell.h"
+#include "core/shell.h"
 
 namespace oak::gtk {
 

@@ -1,4 +1,4 @@
-#include "app/result.h"
+#include "core/result.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "app/records.h"
+#include "core/records.h"
 
 #include <cmath>
 
