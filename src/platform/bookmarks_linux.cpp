@@ -1,4 +1,4 @@
-#include "store/folder_grants.h"
+#include "platform/bookmarks.h"
 
 // Linux has no security-scoped bookmarks: folders stay reachable as far as
 // their modes allow, so there is nothing to record or restore.

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "app/app.h"
 #include "store/base64.h"
 
 namespace oak {
@@ -49,21 +48,24 @@ void saveBookmarks(const FolderGrants& grants) {
   (void)writeJSON(*path, file);
 }
 
+GrantedFolders::GrantedFolders(std::shared_ptr<BookmarkPlatform> bookmarks)
+    : bookmarks_(std::move(bookmarks)) {}
+
 // The bookmark is made before the lock: only the file's load-change-save
 // needs to be serialised.
-void App::rememberFolder(const std::string& folder) {
+void GrantedFolders::remember(const std::string& folder) {
   std::string path = cleanPath(folder).string();
   std::optional<std::string> data = bookmarks_->createBookmark(path);
   if (!data) return;
-  std::lock_guard lock(bookmarksMu_);
+  std::lock_guard lock(mu_);
   FolderGrants grants = loadBookmarks();
   grants[path] = std::move(*data);
   saveBookmarks(grants);
   openedFolders_.insert(path);
 }
 
-void App::unlockFolder(const std::string& folder) {
-  std::lock_guard lock(bookmarksMu_);
+void GrantedFolders::unlock(const std::string& folder) {
+  std::lock_guard lock(mu_);
   std::string path = cleanPath(folder).string();
   if (openedFolders_.contains(path)) return;
   FolderGrants grants = loadBookmarks();

@@ -4,7 +4,9 @@
 // confined program can open those folders again in a later run.
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "store/files.h"
@@ -24,8 +26,6 @@ class BookmarkPlatform {
   virtual std::optional<Opened> openBookmark(const std::string& data) = 0;
 };
 
-std::shared_ptr<BookmarkPlatform> makeSystemBookmarks();
-
 // Folder path -> bookmark data (raw bytes).
 using FolderGrants = std::map<std::string, std::string>;
 
@@ -37,5 +37,20 @@ Result<fs::path> bookmarksPath();
 FolderGrants loadBookmarks();
 // Errors are ignored: a lost grant only means asking for the folder again.
 void saveBookmarks(const FolderGrants& grants);
+
+// The grants of one run: a folder the writer chose is remembered, a
+// remembered one is opened again before use. Owns the lock over
+// bookmarks.json's load-change-save.
+class GrantedFolders {
+ public:
+  explicit GrantedFolders(std::shared_ptr<BookmarkPlatform> bookmarks);
+  void remember(const std::string& folder);
+  void unlock(const std::string& folder);
+
+ private:
+  std::shared_ptr<BookmarkPlatform> bookmarks_;
+  std::mutex mu_;
+  std::set<std::string> openedFolders_;  // granted or restored in this run
+};
 
 }  // namespace oak

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 
-#include "app/app.h"
 #include "core/text.h"
 #include "store/seeds.h"
 
@@ -101,19 +100,20 @@ Status checkNotInsideBook(const fs::path& folder) {
   }
 }
 
-Result<std::string> App::chooseNewBookPlace(std::string title) {
-  auto chosen = shell().chooseFolder(
+Result<std::string> chooseNewBookPlace(Shell& shell, std::string title) {
+  auto chosen = shell.chooseFolder(
       {.title = std::move(title), .defaultDir = booksFolder(), .canCreateFolders = true});
   if (!chosen || chosen->empty()) return chosen;
   if (auto outside = checkNotInsideBook(*chosen); !outside) return fail(outside.error());
   return chosen;
 }
 
-Result<std::optional<Project>> App::CreateProject(const std::string& name) {
+Result<std::optional<Project>> createProject(Shell& shell, GrantedFolders& grants,
+                                             const std::string& name) {
   std::string trimmed(trimSpace(name));
   if (trimmed.empty()) return fail("project name cannot be empty");
 
-  auto chosen = chooseNewBookPlace("Choose where to create your project");
+  auto chosen = chooseNewBookPlace(shell, "Choose where to create your project");
   if (!chosen) return fail(chosen.error());
   if (chosen->empty()) return std::nullopt;
 
@@ -127,23 +127,23 @@ Result<std::optional<Project>> App::CreateProject(const std::string& name) {
   if (auto made = scaffoldProject(folder, meta); !made) {
     return wrap("could not create project: ", made.error());
   }
-  rememberFolder(folder.string());
+  grants.remember(folder.string());
   return Project{folder.string(), std::move(meta)};
 }
 
-Result<std::optional<Project>> App::OpenProject() {
-  auto chosen = shell().chooseFolder(
+Result<std::optional<Project>> openProject(Shell& shell, GrantedFolders& grants) {
+  auto chosen = shell.chooseFolder(
       {.title = "Open a project folder", .defaultDir = "", .canCreateFolders = false});
   if (!chosen) return fail(chosen.error());
   if (chosen->empty()) return std::nullopt;
-  auto project = LoadProject(*chosen);
+  auto project = loadProject(grants, *chosen);
   if (!project) return fail(project.error());
-  rememberFolder(*chosen);
+  grants.remember(*chosen);
   return std::move(*project);
 }
 
-Result<Project> App::LoadProject(const std::string& path) {
-  unlockFolder(path);
+Result<Project> loadProject(GrantedFolders& grants, const std::string& path) {
+  grants.unlock(path);
   auto meta = readProjectMeta(path);
   if (!meta) {
     if (isPermissionDenied(meta.error())) {
@@ -156,7 +156,7 @@ Result<Project> App::LoadProject(const std::string& path) {
   return Project{path, std::move(*meta)};
 }
 
-Result<ProjectMeta> App::SaveProjectMeta(const std::string& path, const ProjectMeta& meta) {
+Result<ProjectMeta> saveProjectMeta(const std::string& path, const ProjectMeta& meta) {
   ProjectMeta saved = meta;
   saved.updatedAt = nowStamp();
   saved = normalizeMeta(std::move(saved));

@@ -1,10 +1,13 @@
 #pragma once
 // The project folder: project.json, the layout a new project starts with,
 // and the checks made when the writer picks where a project goes.
+#include <optional>
 #include <string>
 
 #include "core/records.h"
+#include "core/shell.h"
 #include "store/files.h"
+#include "store/folder_grants.h"
 
 namespace oak {
 
@@ -23,5 +26,17 @@ std::string booksFolder();
 
 // Fails when the folder or one above it holds a project.json.
 Status checkNotInsideBook(const fs::path& folder);
+
+// Asks where a new book goes (under the books folder, never inside a
+// book): the chosen folder, or "" when the writer cancels.
+Result<std::string> chooseNewBookPlace(Shell& shell, std::string title);
+
+// The project operations; a folder chosen or opened is granted for later
+// runs.
+Result<std::optional<Project>> createProject(Shell& shell, GrantedFolders& grants,
+                                             const std::string& name);
+Result<std::optional<Project>> openProject(Shell& shell, GrantedFolders& grants);
+Result<Project> loadProject(GrantedFolders& grants, const std::string& path);
+Result<ProjectMeta> saveProjectMeta(const std::string& path, const ProjectMeta& meta);
 
 }  // namespace oak
