@@ -147,4 +147,13 @@ Result<std::string> availableName(const fs::path& folder, const std::string& wan
   }
 }
 
+Result<std::string> DocumentMoves::moveToFreeName(const fs::path& source, const fs::path& folder,
+                                                  const std::string& wanted) {
+  std::lock_guard lock(mu_);
+  auto name = availableName(folder, wanted);
+  if (!name) return fail(name.error());
+  if (auto moved = moveFile(source, folder / *name); !moved) return fail(moved.error());
+  return *name;
+}
+
 }  // namespace oak

@@ -1,6 +1,7 @@
 #pragma once
 // Where each kind of document lives, listing documents with titles and word
 // counts, moving files, and finding a free name.
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,20 @@ Status moveFile(const fs::path& source, const fs::path& destination);
 // The wanted name when free, else stem-restored.ext, stem-restored-2.ext, …
 // Fails when the folder cannot be looked into.
 Result<std::string> availableName(const fs::path& folder, const std::string& wanted);
+
+// Choosing a free name and moving into it are two steps: moves into the
+// document folders (a promotion, a restore from the trash) take turns here
+// so two of them never pick the same name.
+class DocumentMoves {
+ public:
+  // Moves the file into the folder under availableName's choice for
+  // `wanted`, and answers that name.
+  Result<std::string> moveToFreeName(const fs::path& source, const fs::path& folder,
+                                     const std::string& wanted);
+
+ private:
+  std::mutex mu_;
+};
 
 // The name without its extension (from the last "."), and the extension.
 std::pair<std::string, std::string> splitExtension(const std::string& name);

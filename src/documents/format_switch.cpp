@@ -3,9 +3,7 @@
 // in order.json and outline.json, then project.json.
 #include <map>
 
-#include "app/app.h"
-#include "documents/doc_files.h"
-#include "documents/manuscript_order.h"
+#include "documents/manuscript.h"
 #include "documents/text_form.h"
 #include "store/project.h"
 
@@ -111,13 +109,14 @@ Status renameInOutline(const fs::path& project, const Renames& renames) {
 
 }  // namespace
 
-Result<ProjectMeta> App::SetManuscriptFormat(const std::string& path, const std::string& format) {
+Result<ProjectMeta> setManuscriptFormat(ManuscriptOrderWriter& orders, const std::string& path,
+                                        const std::string& format) {
   const std::string target = format == "txt" ? "txt" : "md";
   auto meta = readProjectMeta(path);
   if (!meta) return fail(meta.error());
   const std::string current = meta->manuscriptFormat;
   meta->manuscriptFormat = target;
-  if (target == current) return SaveProjectMeta(path, *meta);
+  if (target == current) return saveProjectMeta(path, *meta);
 
   const fs::path project = path;
   std::vector<Conversion> conversions;
@@ -133,9 +132,7 @@ Result<ProjectMeta> App::SetManuscriptFormat(const std::string& path, const std:
     if (auto converted = convert(c, current, target); !converted) return fail(converted.error());
     renames[c.from] = c.to;
   }
-  {
-    std::lock_guard lock(orderMu_);
-    ManuscriptOrder order = readManuscriptOrder(project);
+  auto renamed = orders.change(project, [&](ManuscriptOrder& order) {
     renameIn(order.chapters, renames);
     renameIn(order.scenes, renames);
     if (order.parts) {
@@ -143,12 +140,10 @@ Result<ProjectMeta> App::SetManuscriptFormat(const std::string& path, const std:
         if (auto it = renames.find(part.before); it != renames.end()) part.before = it->second;
       }
     }
-    if (auto written = writeManuscriptOrder(project, order); !written) {
-      return fail(written.error());
-    }
-  }
+  });
+  if (!renamed) return fail(renamed.error());
   if (auto outlined = renameInOutline(project, renames); !outlined) return fail(outlined.error());
-  return SaveProjectMeta(path, *meta);
+  return saveProjectMeta(path, *meta);
 }
 
 }  // namespace oak

@@ -1,8 +1,7 @@
 // Chapters and scenes: listing in the writer's order, reading, writing,
 // the order and part dividers in manuscript/order.json, and promotion.
-#include "app/app.h"
-#include "documents/doc_files.h"
-#include "documents/manuscript_order.h"
+#include "documents/manuscript.h"
+
 #include "documents/text_form.h"
 
 namespace oak {
@@ -18,68 +17,55 @@ Result<std::vector<ChapterInfo>> listInOrder(const fs::path& folder,
 
 }  // namespace
 
-Result<std::vector<ChapterInfo>> App::ListChapters(const std::string& path) {
+Result<std::vector<ChapterInfo>> listChapters(const std::string& path) {
   return listInOrder(docDir(path, "chapter"), readManuscriptOrder(path).chapters);
 }
 
-Result<std::vector<ChapterInfo>> App::ListScenes(const std::string& path) {
+Result<std::vector<ChapterInfo>> listScenes(const std::string& path) {
   return listInOrder(docDir(path, "scene"), readManuscriptOrder(path).scenes);
 }
 
-Result<std::string> App::ReadChapter(const std::string& path, const std::string& filename) {
+Result<std::string> readChapter(const std::string& path, const std::string& filename) {
   return readNamed(docDir(path, "chapter"), filename);
 }
 
-Result<std::string> App::ReadScene(const std::string& path, const std::string& filename) {
+Result<std::string> readScene(const std::string& path, const std::string& filename) {
   return readNamed(docDir(path, "scene"), filename);
 }
 
-Status App::WriteChapter(const std::string& path, const std::string& filename,
-                         const std::string& content) {
+Status writeChapter(const std::string& path, const std::string& filename,
+                    const std::string& content) {
   return writeNamed(docDir(path, "chapter"), filename, content, FolderRule::mustExist);
 }
 
-Status App::WriteScene(const std::string& path, const std::string& filename,
-                       const std::string& content) {
+Status writeScene(const std::string& path, const std::string& filename,
+                  const std::string& content) {
   return writeNamed(docDir(path, "scene"), filename, content, FolderRule::create);
 }
 
-// Two overlapping rewrites of order.json would each keep the lists they
-// read, so one would lose the other's change; the lock makes them queue.
-Status App::SetManuscriptOrder(const std::string& path, const std::string& kind,
-                               const std::vector<std::string>& names) {
-  std::lock_guard lock(orderMu_);
-  ManuscriptOrder order = readManuscriptOrder(path);
-  (kind == "scene" ? order.scenes : order.chapters) = names;
-  return writeManuscriptOrder(path, order);
+Status setManuscriptOrder(ManuscriptOrderWriter& orders, const std::string& path,
+                          const std::string& kind, const std::vector<std::string>& names) {
+  return orders.change(path, [&](ManuscriptOrder& order) {
+    (kind == "scene" ? order.scenes : order.chapters) = names;
+  });
 }
 
-Status App::SetParts(const std::string& path, const std::vector<ManuscriptPart>& parts) {
-  std::lock_guard lock(orderMu_);
-  ManuscriptOrder order = readManuscriptOrder(path);
-  order.parts = parts;
-  return writeManuscriptOrder(path, order);
+Status setParts(ManuscriptOrderWriter& orders, const std::string& path,
+                const std::vector<ManuscriptPart>& parts) {
+  return orders.change(path, [&](ManuscriptOrder& order) { order.parts = parts; });
 }
 
-Result<std::vector<ManuscriptPart>> App::ListParts(const std::string& path) {
+Result<std::vector<ManuscriptPart>> listParts(const std::string& path) {
   return readManuscriptOrder(path).parts.value_or(std::vector<ManuscriptPart>{});
 }
 
-// Choosing a free name and moving into it are two steps; restoring from the
-// trash fills the same folder under the trash lock, so promotion takes it
-// too and two moves never pick the same name.
-Result<std::string> App::PromoteSceneToChapter(const std::string& path,
-                                               const std::string& filename) {
+// Restoring from the trash fills the same folder: both take turns in
+// `moves`, so two never pick the same name.
+Result<std::string> promoteSceneToChapter(DocumentMoves& moves, const std::string& path,
+                                          const std::string& filename) {
   auto name = safeName(filename);
   if (!name) return fail(name.error());
-  std::lock_guard lock(trashMu_);
-  fs::path chapters = docDir(path, "chapter");
-  auto chosen = availableName(chapters, *name);
-  if (!chosen) return fail(chosen.error());
-  if (auto moved = moveFile(docDir(path, "scene") / *name, chapters / *chosen); !moved) {
-    return fail(moved.error());
-  }
-  return *chosen;
+  return moves.moveToFreeName(docDir(path, "scene") / *name, docDir(path, "chapter"), *name);
 }
 
 }  // namespace oak

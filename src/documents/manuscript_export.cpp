@@ -5,9 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "app/app.h"
-#include "documents/doc_files.h"
-#include "documents/manuscript_order.h"
+#include "documents/manuscript.h"
 #include "documents/text_form.h"
 #include "store/project.h"
 
@@ -76,11 +74,12 @@ std::string defaultExportName(const std::string& projectName, const std::string&
 
 }  // namespace
 
-Result<std::string> App::ExportManuscript(const std::string& path, const std::string& format) {
+Result<std::string> exportManuscript(Shell& shell, const std::string& path,
+                                     const std::string& format) {
   const std::string exportFormat = format == "txt" ? "txt" : "md";
   auto meta = readProjectMeta(path);
   if (!meta) return fail(meta.error());
-  auto chapters = ListChapters(path);
+  auto chapters = listChapters(path);
   if (!chapters) return fail(chapters.error());
   auto text = assembleManuscript(path, *chapters, {meta->manuscriptFormat, exportFormat});
   if (!text) return fail(text.error());
@@ -91,7 +90,7 @@ Result<std::string> App::ExportManuscript(const std::string& path, const std::st
   dialog.filters = {exportFormat == "txt" ? FileFilter{"Plain text (*.txt)", "*.txt"}
                                           : FileFilter{"Markdown (*.md)", "*.md"}};
   dialog.canCreateFolders = true;
-  auto chosen = shell().chooseSaveFile(dialog);
+  auto chosen = shell.chooseSaveFile(dialog);
   if (!chosen) return fail(chosen.error());
   if (chosen->empty()) return std::string();
   if (auto written = writeFileAtomic(*chosen, *text); !written) return fail(written.error());

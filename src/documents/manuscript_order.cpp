@@ -73,4 +73,12 @@ void sortDocsByOrder(std::vector<ChapterInfo>& docs, const std::vector<std::stri
   });
 }
 
+Status ManuscriptOrderWriter::change(const fs::path& project,
+                                     const std::function<void(ManuscriptOrder&)>& edit) {
+  std::lock_guard lock(mu_);
+  ManuscriptOrder order = readManuscriptOrder(project);
+  edit(order);
+  return writeManuscriptOrder(project, order);
+}
+
 }  // namespace oak

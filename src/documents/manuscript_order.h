@@ -1,6 +1,8 @@
 #pragma once
 // manuscript/order.json: the writer's order of chapters and scenes and the
 // part dividers. Lists never set stay absent and are written as null.
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +23,17 @@ fs::path manuscriptOrderPath(const fs::path& project);
 // Never fails: a missing or damaged file gives what could be decoded.
 ManuscriptOrder readManuscriptOrder(const fs::path& project);
 Status writeManuscriptOrder(const fs::path& project, const ManuscriptOrder& order);
+
+// Changes order.json one at a time: two overlapping rewrites would each
+// keep the lists they read, so one would lose the other's change.
+class ManuscriptOrderWriter {
+ public:
+  // Reads the order, lets `edit` change it, and writes it back.
+  Status change(const fs::path& project, const std::function<void(ManuscriptOrder&)>& edit);
+
+ private:
+  std::mutex mu_;
+};
 
 // Listed names first in their order (the last appearance counts), then the
 // others by file name.

@@ -2,7 +2,6 @@
 // interface: it is stored and returned unchanged, never parsed here.
 #include "documents/planning_files.h"
 
-#include "app/app.h"
 #include "documents/doc_files.h"
 #include "documents/text_form.h"
 #include "store/base64.h"
@@ -52,73 +51,72 @@ std::string mapImageMime(std::string_view extension) {
   return "application/octet-stream";
 }
 
-Result<std::string> App::ReadOutline(const std::string& path) {
+Result<std::string> readOutline(const std::string& path) {
   return readOrSeed(fs::path(path) / "outline.json", &outlineSeed);
 }
 
-Status App::WriteOutline(const std::string& path, const std::string& content) {
+Status writeOutline(const std::string& path, const std::string& content) {
   return writeFileAtomic(fs::path(path) / "outline.json", content);
 }
 
-Result<std::string> App::ReadNoteBoard(const std::string& path) {
+Result<std::string> readNoteBoard(const std::string& path) {
   return readOrSeed(fs::path(path) / "noteboard.json", &noteBoardSeed);
 }
 
-Status App::WriteNoteBoard(const std::string& path, const std::string& content) {
+Status writeNoteBoard(const std::string& path, const std::string& content) {
   return writeFileAtomic(fs::path(path) / "noteboard.json", content);
 }
 
-Result<std::vector<std::string>> App::ListCharacters(const std::string& path) {
+Result<std::vector<std::string>> listCharacters(const std::string& path) {
   return listJsonNames(docDir(path, "character"));
 }
 
-Result<std::string> App::ReadCharacter(const std::string& path, const std::string& filename) {
+Result<std::string> readCharacter(const std::string& path, const std::string& filename) {
   return readNamed(docDir(path, "character"), filename);
 }
 
-Status App::WriteCharacter(const std::string& path, const std::string& filename,
-                           const std::string& content) {
+Status writeCharacter(const std::string& path, const std::string& filename,
+                      const std::string& content) {
   return writeNamed(docDir(path, "character"), filename, content, FolderRule::mustExist);
 }
 
-Result<std::vector<std::string>> App::ListCodexEntries(const std::string& path) {
+Result<std::vector<std::string>> listCodexEntries(const std::string& path) {
   return listJsonNames(docDir(path, "codex"));
 }
 
-Result<std::string> App::ReadCodexEntry(const std::string& path, const std::string& filename) {
+Result<std::string> readCodexEntry(const std::string& path, const std::string& filename) {
   return readNamed(docDir(path, "codex"), filename);
 }
 
-Status App::WriteCodexEntry(const std::string& path, const std::string& filename,
-                            const std::string& content) {
+Status writeCodexEntry(const std::string& path, const std::string& filename,
+                       const std::string& content) {
   return writeNamed(docDir(path, "codex"), filename, content, FolderRule::create);
 }
 
-Result<std::string> App::ReadWorldFile(const std::string& path, const std::string& name) {
+Result<std::string> readWorldFile(const std::string& path, const std::string& name) {
   auto seed = worldFileSeed(name);
   if (!seed) return fail(seed.error());
   return readOrSeed(worldFolder(path) / name, *seed);
 }
 
-Status App::WriteWorldFile(const std::string& path, const std::string& name,
-                           const std::string& content) {
+Status writeWorldFile(const std::string& path, const std::string& name,
+                      const std::string& content) {
   if (auto seed = worldFileSeed(name); !seed) return fail(seed.error());
   return writeFileAtomic(worldFolder(path) / name, content);
 }
 
-Result<std::string> App::ReadAtlas(const std::string& path) {
+Result<std::string> readAtlas(const std::string& path) {
   return readOrSeed(worldFolder(path) / "atlas.json", &atlasSeed);
 }
 
-Status App::WriteAtlas(const std::string& path, const std::string& content) {
+Status writeAtlas(const std::string& path, const std::string& content) {
   return writeNamed(worldFolder(path), "atlas.json", content, FolderRule::create);
 }
 
-Result<std::string> App::ImportMapImage(const std::string& path) {
-  auto chosen =
-      shell().chooseOpenFile({.title = "Choose a map image",
-                              .filters = {{"Images (*.png;*.jpg;*.jpeg;*.gif;*.webp;*.svg)",
-                                           "*.png;*.jpg;*.jpeg;*.gif;*.webp;*.svg"}}});
+Result<std::string> importMapImage(Shell& shell, const std::string& path) {
+  auto chosen = shell.chooseOpenFile({.title = "Choose a map image",
+                                      .filters = {{"Images (*.png;*.jpg;*.jpeg;*.gif;*.webp;*.svg)",
+                                                   "*.png;*.jpg;*.jpeg;*.gif;*.webp;*.svg"}}});
   if (!chosen) return fail(chosen.error());
   if (chosen->empty()) return std::string();
   auto bytes = readFile(*chosen);
@@ -133,15 +131,15 @@ Result<std::string> App::ImportMapImage(const std::string& path) {
   return *name;
 }
 
-Result<std::string> App::ReadMapImage(const std::string& path, const std::string& filename) {
+Result<std::string> readMapImage(const std::string& path, const std::string& filename) {
   auto bytes = readNamed(mapsFolder(path), filename);
   if (!bytes) return fail(bytes.error());
   return "data:" + mapImageMime(splitExtension(filename).second) + ";base64," +
          base64Encode(*bytes);
 }
 
-Result<std::string> App::ImportNotesText() {
-  auto chosen = shell().chooseOpenFile(
+Result<std::string> importNotesText(Shell& shell) {
+  auto chosen = shell.chooseOpenFile(
       {.title = "Choose a notes file",
        .filters = {{"Text files (*.txt;*.md;*.markdown;*.csv)", "*.txt;*.md;*.markdown;*.csv"}}});
   if (!chosen) return fail(chosen.error());

@@ -1,10 +1,42 @@
 #pragma once
-// The media type of a stored map image, by its extension (any letter case).
+// The planning and world file operations: the outline, the note board,
+// characters, codex entries, the world files, the atlas and its map images.
+// Their content belongs to the interface and is stored unchanged.
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "core/shell.h"
 
 namespace oak {
 
+Result<std::string> readOutline(const std::string& path);
+Status writeOutline(const std::string& path, const std::string& content);
+Result<std::string> readNoteBoard(const std::string& path);
+Status writeNoteBoard(const std::string& path, const std::string& content);
+Result<std::vector<std::string>> listCharacters(const std::string& path);
+Result<std::string> readCharacter(const std::string& path, const std::string& filename);
+Status writeCharacter(const std::string& path, const std::string& filename,
+                      const std::string& content);
+Result<std::vector<std::string>> listCodexEntries(const std::string& path);
+Result<std::string> readCodexEntry(const std::string& path, const std::string& filename);
+Status writeCodexEntry(const std::string& path, const std::string& filename,
+                       const std::string& content);
+Result<std::string> readWorldFile(const std::string& path, const std::string& name);
+Status writeWorldFile(const std::string& path, const std::string& name, const std::string& content);
+Result<std::string> readAtlas(const std::string& path);
+Status writeAtlas(const std::string& path, const std::string& content);
+// Asks for an image and copies it into the maps folder: its stored name, or
+// "" when the writer cancels.
+Result<std::string> importMapImage(Shell& shell, const std::string& path);
+// A stored map image as a data: address.
+Result<std::string> readMapImage(const std::string& path, const std::string& filename);
+// Asks for a text file and answers its content, or "" when the writer
+// cancels.
+Result<std::string> importNotesText(Shell& shell);
+
+// The media type of a stored map image, by its extension (any letter case).
 std::string mapImageMime(std::string_view extension);
 
 }  // namespace oak
