@@ -8,8 +8,6 @@
 #include <functional>
 #include <limits>
 
-#include "app/app.h"
-#include "documents/doc_files.h"
 #include "documents/text_form.h"
 
 namespace oak {
@@ -186,17 +184,15 @@ void removeStoredFile(const fs::path& project, const TrashItem& entry) {
   }
 }
 
-Result<std::string> restoreDocument(const fs::path& project, const TrashItem& entry) {
+Result<std::string> restoreDocument(DocumentMoves& moves, const fs::path& project,
+                                    const TrashItem& entry) {
   auto source = storedFile(project, entry);
   if (!source) return fail(source.error());
   auto wanted = safeName(entry.filename);
   if (!wanted) return fail(wanted.error());
   fs::path folder = docDir(project, entry.kind);
   if (auto made = makeFolders(folder); !made) return fail(made.error());
-  auto name = availableName(folder, *wanted);
-  if (!name) return fail(name.error());
-  if (auto moved = moveFile(*source, folder / *name); !moved) return fail(moved.error());
-  return *name;
+  return moves.moveToFreeName(*source, folder, *wanted);
 }
 
 Result<std::string> readBoardItem(const fs::path& project, const TrashItem& entry) {
@@ -214,27 +210,27 @@ std::vector<TrashItem>::iterator findEntry(std::vector<TrashItem>& items, const 
 
 }  // namespace
 
-Status App::DeleteChapter(const std::string& path, const std::string& filename) {
-  return trashDoc(trashMu_, path, "chapter", filename);
+Status Trash::deleteChapter(const std::string& path, const std::string& filename) {
+  return trashDoc(mu_, path, "chapter", filename);
 }
 
-Status App::DeleteScene(const std::string& path, const std::string& filename) {
-  return trashDoc(trashMu_, path, "scene", filename);
+Status Trash::deleteScene(const std::string& path, const std::string& filename) {
+  return trashDoc(mu_, path, "scene", filename);
 }
 
-Status App::DeleteCharacter(const std::string& path, const std::string& filename) {
-  return trashDoc(trashMu_, path, "character", filename);
+Status Trash::deleteCharacter(const std::string& path, const std::string& filename) {
+  return trashDoc(mu_, path, "character", filename);
 }
 
-Status App::DeleteCodexEntry(const std::string& path, const std::string& filename) {
-  return trashDoc(trashMu_, path, "codex", filename);
+Status Trash::deleteCodexEntry(const std::string& path, const std::string& filename) {
+  return trashDoc(mu_, path, "codex", filename);
 }
 
-Status App::DeleteItem(const std::string& path, const std::string& kind, const std::string& title,
-                       const std::string& payload) {
+Status Trash::deleteItem(const std::string& path, const std::string& kind, const std::string& title,
+                         const std::string& payload) {
   if (isDocumentKind(kind)) return fail(quote(kind) + " is a document kind; use its Delete method");
   if (trimSpace(kind).empty()) return fail("a trashed item needs a kind");
-  std::lock_guard lock(trashMu_);
+  std::lock_guard lock(mu_);
   if (auto made = makeFolders(trashItemsFolder(path)); !made) return made;
   auto items = indexForChange(path);
   if (!items) return fail(items.error());
@@ -250,8 +246,8 @@ Status App::DeleteItem(const std::string& path, const std::string& kind, const s
   return writeTrashIndex(path, *items);
 }
 
-Result<std::vector<TrashItem>> App::ListTrash(const std::string& path) {
-  std::lock_guard lock(trashMu_);
+Result<std::vector<TrashItem>> Trash::listTrash(const std::string& path) {
+  std::lock_guard lock(mu_);
   std::vector<TrashItem> items = readTrashIndex(path).items;
   for (TrashItem& item : items) item.projectPath = path;
   std::stable_sort(items.begin(), items.end(), [](const TrashItem& a, const TrashItem& b) {
@@ -260,15 +256,15 @@ Result<std::vector<TrashItem>> App::ListTrash(const std::string& path) {
   return items;
 }
 
-Result<RestoreResult> App::RestoreTrashItem(const std::string& path, const std::string& id) {
-  std::lock_guard lock(trashMu_);
+Result<RestoreResult> Trash::restoreTrashItem(const std::string& path, const std::string& id) {
+  std::lock_guard lock(mu_);
   std::vector<TrashItem> items = readTrashIndex(path).items;
   auto entry = findEntry(items, id);
   if (entry == items.end()) return fail("that item is no longer in the trash");
   TrashItem restored = *entry;
   RestoreResult result{restored.kind, "", ""};
   if (isDocumentKind(restored.kind)) {
-    auto name = restoreDocument(path, restored);
+    auto name = restoreDocument(moves_, path, restored);
     if (!name) return fail(name.error());
     result.filename = std::move(*name);
   } else {
@@ -284,8 +280,8 @@ Result<RestoreResult> App::RestoreTrashItem(const std::string& path, const std::
   return result;
 }
 
-Status App::DiscardTrashItem(const std::string& path, const std::string& id) {
-  std::lock_guard lock(trashMu_);
+Status Trash::discardTrashItem(const std::string& path, const std::string& id) {
+  std::lock_guard lock(mu_);
   std::vector<TrashItem> items = readTrashIndex(path).items;
   auto entry = findEntry(items, id);
   if (entry == items.end()) return {};
@@ -294,8 +290,8 @@ Status App::DiscardTrashItem(const std::string& path, const std::string& id) {
   return writeTrashIndex(path, items);
 }
 
-Status App::EmptyTrash(const std::string& path) {
-  std::lock_guard lock(trashMu_);
+Status Trash::emptyTrash(const std::string& path) {
+  std::lock_guard lock(mu_);
   // Emptying a trash never used is not an error: the folder is made as on
   // a first deletion.
   if (auto made = makeFolders(trashItemsFolder(path)); !made) return made;

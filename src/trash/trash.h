@@ -1,12 +1,14 @@
 #pragma once
 // The per-project trash: .trash/index.json lists the entries, .trash/items
-// holds one stored file per entry. The operations themselves are App's.
+// holds one stored file per entry.
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/records.h"
+#include "documents/doc_files.h"
 #include "store/files.h"
 
 namespace oak {
@@ -23,5 +25,28 @@ std::string nextTrashID(const std::vector<TrashItem>& items);
 
 // What the trash list shows for a document of that kind and content.
 std::string docTitle(std::string_view kind, const std::string& filename, std::string_view content);
+
+// The trash operations. Changes to a trash take turns under its own lock;
+// a document put back takes its name in `moves`, like a promotion.
+class Trash {
+ public:
+  explicit Trash(DocumentMoves& moves) : moves_(moves) {}
+
+  Status deleteChapter(const std::string& path, const std::string& filename);
+  Status deleteScene(const std::string& path, const std::string& filename);
+  Status deleteCharacter(const std::string& path, const std::string& filename);
+  Status deleteCodexEntry(const std::string& path, const std::string& filename);
+  // Any other kind: a board item whose payload the interface keeps.
+  Status deleteItem(const std::string& path, const std::string& kind, const std::string& title,
+                    const std::string& payload);
+  Result<std::vector<TrashItem>> listTrash(const std::string& path);
+  Result<RestoreResult> restoreTrashItem(const std::string& path, const std::string& id);
+  Status discardTrashItem(const std::string& path, const std::string& id);
+  Status emptyTrash(const std::string& path);
+
+ private:
+  DocumentMoves& moves_;
+  std::mutex mu_;
+};
 
 }  // namespace oak
