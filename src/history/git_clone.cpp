@@ -1,11 +1,12 @@
 // Downloading a project: a clone into a new folder next to the writer's
 // other books, removed again when it fails or holds no project.
+#include "history/git_clone.h"
+
 #include <git2.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
-#include "app/app.h"
 #include "core/text.h"
 #include "history/git_address.h"
 #include "history/git_errors.h"
@@ -56,10 +57,12 @@ void removeFolder(const fs::path& folder) {
 
 }  // namespace
 
-Result<std::optional<Project>> App::GitClone(const std::string& address) {
+Result<std::optional<Project>> gitClone(Shell& shell, GrantedFolders& grants,
+                                        const AppConfig& config, SecretBackend& secrets,
+                                        const std::string& address) {
   std::string typed(trimSpace(address));
   if (typed.empty()) return fail("enter a repository URL");
-  auto chosen = chooseNewBookPlace("Choose where to clone the project");
+  auto chosen = chooseNewBookPlace(shell, "Choose where to clone the project");
   if (!chosen) return fail(chosen.error());
   if (chosen->empty()) return std::nullopt;
 
@@ -70,7 +73,7 @@ Result<std::optional<Project>> App::GitClone(const std::string& address) {
   if (*exists) {
     auto meta = readProjectMeta(folder);
     if (!meta) return fail(folderExists(name));
-    rememberFolder(folder.string());
+    grants.remember(folder.string());
     return Project{folder.string(), std::move(*meta)};
   }
   // Made here and only here, so that cleaning up after a failure can never
@@ -80,11 +83,11 @@ Result<std::optional<Project>> App::GitClone(const std::string& address) {
     return fail(systemError("mkdir", folder.string(), errno));
   }
 
-  std::string url = fetchURL(typed, config_.githubWebURL);
-  Transfer transfer = transferTo(url, config_, secrets());
+  std::string url = fetchURL(typed, config.githubWebURL);
+  Transfer transfer = transferTo(url, config, secrets);
   if (auto cloned = cloneInto(folder, url, transfer); !cloned) {
     removeFolder(folder);
-    return fail(friendlyCloneError(typed, cloned.error(), config_.githubWebURL));
+    return fail(friendlyCloneError(typed, cloned.error(), config.githubWebURL));
   }
   auto meta = readProjectMeta(folder);
   if (!meta) {
@@ -92,7 +95,7 @@ Result<std::optional<Project>> App::GitClone(const std::string& address) {
     return wrap("that repository isn’t an Oakscribe project, so the downloaded copy was removed: ",
                 meta.error());
   }
-  rememberFolder(folder.string());
+  grants.remember(folder.string());
   return Project{folder.string(), std::move(*meta)};
 }
 

@@ -3,7 +3,6 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/app.h"
 #include "core/text.h"
 #include "history/credential_store.h"
 #include "store/files.h"
@@ -210,9 +209,7 @@ std::pair<std::int64_t, std::int64_t> aheadBehind(git_repository* repo, const st
   return {static_cast<std::int64_t>(ahead), static_cast<std::int64_t>(behind)};
 }
 
-Result<GitState> App::GitStatus(const std::string& path) { return gitStatus(path, secrets()); }
-
-Result<GitState> App::GitInit(const std::string& path) {
+Result<GitState> gitInit(const AuthorFallback& author, const std::string& path) {
   if (!openRepository(path)) {
     git_repository_init_options options = GIT_REPOSITORY_INIT_OPTIONS_INIT;
     options.flags = GIT_REPOSITORY_INIT_NO_REINIT;
@@ -224,23 +221,24 @@ Result<GitState> App::GitInit(const std::string& path) {
     if (!std::filesystem::exists(std::filesystem::path(path) / ".gitignore", ec) && !ec) {
       (void)writeFileAtomic(std::filesystem::path(path) / ".gitignore", kIgnoreFile);
     }
-    auto committed = commitAll(repo.get(), "Initial version", {secrets(), config_.fallbackEmail});
+    auto committed = commitAll(repo.get(), "Initial version", author);
     if (!committed) return fail(committed.error());
   }
-  return GitStatus(path);
+  return gitStatus(path, author.secrets);
 }
 
-Result<GitState> App::GitCommit(const std::string& path, const std::string& message) {
+Result<GitState> gitCommit(const AuthorFallback& author, const std::string& path,
+                           const std::string& message) {
   auto repo = openRepository(path);
   if (!repo) return fail(repo.error());
   std::string text(trimSpace(message));
   if (text.empty()) text = "Snapshot " + nowStamp();
-  auto committed = commitAll(repo->get(), text, {secrets(), config_.fallbackEmail});
+  auto committed = commitAll(repo->get(), text, author);
   if (!committed) return fail(committed.error());
-  return GitStatus(path);
+  return gitStatus(path, author.secrets);
 }
 
-Result<std::vector<GitCommitInfo>> App::GitLog(const std::string& path, std::int64_t count) {
+Result<std::vector<GitCommitInfo>> gitLog(const std::string& path, std::int64_t count) {
   std::vector<GitCommitInfo> entries;
   auto repo = openRepository(path);
   if (!repo) return entries;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/records.h"
 #include "core/result.h"
@@ -24,6 +25,14 @@ struct AuthorFallback {
 
 // The state of the project's history and of the GitHub sign-in; never fails.
 GitState gitStatus(const std::string& folder, SecretBackend& secrets);
+
+// The history operations. Turning history on again is harmless; an empty
+// message becomes "Snapshot <time>"; the log lists `count` versions (20
+// when not positive), newest first, and is empty without a history.
+Result<GitState> gitInit(const AuthorFallback& author, const std::string& path);
+Result<GitState> gitCommit(const AuthorFallback& author, const std::string& path,
+                           const std::string& message);
+Result<std::vector<GitCommitInfo>> gitLog(const std::string& path, std::int64_t count);
 
 // Stages every change (deletions included) and commits it. False, and no
 // commit, when nothing changed.

@@ -1,6 +1,5 @@
 #include "history/git_remote.h"
 
-#include "app/app.h"
 #include "core/text.h"
 #include "history/credential_store.h"
 #include "history/git_address.h"
@@ -135,29 +134,30 @@ Transfer transferTo(const std::string& url, const AppConfig& config, SecretBacke
                   [web](const std::string& address) { return onGitHubWeb(address, web); });
 }
 
-Result<GitState> App::GitSetRemote(const std::string& path, const std::string& url) {
+Result<GitState> gitSetRemote(SecretBackend& secrets, const std::string& path,
+                              const std::string& url) {
   auto repo = openRepository(path);
   if (!repo) return fail(repo.error());
   if (auto replaced = replaceOrigin(repo->get(), std::string(trimSpace(url))); !replaced) {
     return fail(replaced.error());
   }
-  return GitStatus(path);
+  return gitStatus(path, secrets);
 }
 
-Result<GitState> App::GitPush(const std::string& path) {
+Result<GitState> gitPush(const AppConfig& config, SecretBackend& secrets, const std::string& path) {
   auto repo = openRepository(path);
   if (!repo) return fail(repo.error());
   std::string stored = originURL(repo->get());
   if (stored.empty()) return fail(kNotConnected);
   std::string branch = currentBranch(repo->get());
   std::string ref = "refs/heads/" + branch;
-  std::string url = fetchURL(stored, config_.githubWebURL);
+  std::string url = fetchURL(stored, config.githubWebURL);
   auto remote = connectionTo(repo->get(), url);
   if (!remote) return fail(remote.error());
   git_oid pushed;
   bool hasCommit = resolveCommit(repo->get(), ref, pushed);
 
-  Transfer transfer = transferTo(url, config_, secrets());
+  Transfer transfer = transferTo(url, config, secrets);
   git_push_options options = GIT_PUSH_OPTIONS_INIT;
   options.callbacks = transfer.callbacks();
   std::string refspec = ref + ":" + ref;
@@ -178,10 +178,10 @@ Result<GitState> App::GitPush(const std::string& path) {
     git_reference_free(tracking);
   }
   trackOrigin(repo->get(), branch, ref);
-  return GitStatus(path);
+  return gitStatus(path, secrets);
 }
 
-Result<GitState> App::GitPull(const std::string& path) {
+Result<GitState> gitPull(const AppConfig& config, SecretBackend& secrets, const std::string& path) {
   auto repo = openRepository(path);
   if (!repo) return fail(repo.error());
   std::string stored = originURL(repo->get());
@@ -190,11 +190,11 @@ Result<GitState> App::GitPull(const std::string& path) {
   if (!changes) return fail(changes.error());
   if (*changes > 0) return fail(kUnsavedChanges);
   std::string ref = "refs/heads/" + currentBranch(repo->get());
-  std::string url = fetchURL(stored, config_.githubWebURL);
+  std::string url = fetchURL(stored, config.githubWebURL);
   auto remote = connectionTo(repo->get(), url);
   if (!remote) return fail(remote.error());
 
-  Transfer transfer = transferTo(url, config_, secrets());
+  Transfer transfer = transferTo(url, config, secrets);
   git_fetch_options options = GIT_FETCH_OPTIONS_INIT;
   options.callbacks = transfer.callbacks();
   char* refspecs[] = {const_cast<char*>(kTrackingMapping)};
@@ -205,7 +205,7 @@ Result<GitState> App::GitPull(const std::string& path) {
   auto theirs = advertised(remote->get(), ref);
   if (!theirs) return fail(theirs.error());
   if (auto moved = fastForward(repo->get(), ref, *theirs); !moved) return fail(moved.error());
-  return GitStatus(path);
+  return gitStatus(path, secrets);
 }
 
 }  // namespace oak

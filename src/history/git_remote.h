@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "core/config.h"
+#include "core/records.h"
 #include "history/git_transfer.h"
 
 namespace oak {
@@ -15,10 +17,15 @@ class SecretBackend;
 std::optional<BasicAuth> authFor(const std::string& address, const std::string& webURL,
                                  SecretBackend& secrets);
 
-struct AppConfig;
-
 // A transfer under the build's time limit, carrying the GitHub credential
 // when `url` is on GitHub's web host.
 Transfer transferTo(const std::string& url, const AppConfig& config, SecretBackend& secrets);
+
+// The backup operations: connecting the book to an address (empty: none),
+// sending its versions there, and getting the latest without merging.
+Result<GitState> gitSetRemote(SecretBackend& secrets, const std::string& path,
+                              const std::string& url);
+Result<GitState> gitPush(const AppConfig& config, SecretBackend& secrets, const std::string& path);
+Result<GitState> gitPull(const AppConfig& config, SecretBackend& secrets, const std::string& path);
 
 }  // namespace oak

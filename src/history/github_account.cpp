@@ -1,5 +1,7 @@
 // The GitHub account: device sign-in, the repository list, and creating a
 // repository for a book.
+#include "history/github_account.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -7,9 +9,8 @@
 #include <limits>
 #include <thread>
 
-#include "app/app.h"
 #include "core/text.h"
-#include "history/credential_store.h"
+#include "history/git_remote.h"
 #include "history/github_api.h"
 
 namespace oak {
@@ -147,14 +148,14 @@ std::string folderName(std::string path) {
 
 }  // namespace
 
-Result<GitHubLogin> App::GitHubStartLogin() {
-  std::string clientId = githubClientID(config_);
+Result<GitHubLogin> githubStartLogin(const AppConfig& config) {
+  std::string clientId = githubClientID(config);
   if (clientId.empty()) {
     return fail("GitHub sign-in isn’t set up in this build yet (missing OAuth client ID).");
   }
   Result<Json> answer =
-      postForm(hostURL(config_.githubWebURL, "/login/device/code"),
-               {{"client_id", clientId}, {"scope", "repo"}}, config_.apiRequestLimit);
+      postForm(hostURL(config.githubWebURL, "/login/device/code"),
+               {{"client_id", clientId}, {"scope", "repo"}}, config.apiRequestLimit);
   if (!answer) return fail(answer.error());
   if (std::string description = stringField(*answer, "error_description"); !description.empty()) {
     return fail(description);
@@ -169,26 +170,29 @@ Result<GitHubLogin> App::GitHubStartLogin() {
 
 // Runs to its end even when the interface stops waiting: a writer who
 // confirms late is still signed in.
-Result<GitHubAccount> App::GitHubFinishLogin(const std::string& deviceCode, std::int64_t interval) {
-  Result<std::string> token = pollForToken(config_, deviceCode, interval);
+Result<GitHubAccount> githubFinishLogin(const AppConfig& config, SecretBackend& secrets,
+                                        const std::string& deviceCode, std::int64_t interval) {
+  Result<std::string> token = pollForToken(config, deviceCode, interval);
   if (!token) return fail(token.error());
-  std::string login = githubAPIUser(config_, *token);
-  Status stored = keychainWrite(secrets(), login.empty() ? kUnknownLogin : login, *token);
+  std::string login = githubAPIUser(config, *token);
+  Status stored = keychainWrite(secrets, login.empty() ? kUnknownLogin : login, *token);
   if (!stored) return wrap("signed in, but couldn’t save your GitHub credential: ", stored.error());
-  return accountOf(currentAccount(secrets()));
+  return accountOf(currentAccount(secrets));
 }
 
-Result<GitHubAccount> App::GitHubStatus() { return accountOf(currentAccount(secrets())); }
+Result<GitHubAccount> githubStatus(SecretBackend& secrets) {
+  return accountOf(currentAccount(secrets));
+}
 
-Result<std::vector<GitHubRepo>> App::GitHubListRepos() {
-  std::string token = keychainRead(secrets()).token;
+Result<std::vector<GitHubRepo>> githubListRepos(const AppConfig& config, SecretBackend& secrets) {
+  std::string token = keychainRead(secrets).token;
   if (token.empty()) return fail("sign in to GitHub first");
   Result<ApiAnswer> answer =
-      githubAPI("GET", hostURL(config_.githubApiURL, "/user/repos?per_page=100&sort=updated"),
-                token, std::nullopt, config_.apiRequestLimit);
+      githubAPI("GET", hostURL(config.githubApiURL, "/user/repos?per_page=100&sort=updated"), token,
+                std::nullopt, config.apiRequestLimit);
   if (!answer) return fail(answer.error());
   if (answer->status == 401) {
-    keychainErase(secrets());
+    keychainErase(secrets);
     return fail("your GitHub sign-in has expired — please sign in again");
   }
   if (answer->status != 200) {
@@ -199,27 +203,28 @@ Result<std::vector<GitHubRepo>> App::GitHubListRepos() {
 
 // The repository may exist on GitHub even when connecting or the first
 // backup fails; both steps report their own errors.
-Result<GitState> App::GitCreateRepo(const std::string& path) {
+Result<GitState> gitCreateRepo(const AppConfig& config, SecretBackend& secrets,
+                               const std::string& path) {
   std::error_code ignored;
   if (!std::filesystem::exists(std::filesystem::path(path) / ".git", ignored)) {
     return fail("turn on version history before backing up to GitHub");
   }
-  std::string token = keychainRead(secrets()).token;
+  std::string token = keychainRead(secrets).token;
   if (token.empty()) return fail("sign in to GitHub first");
   Json request{
       {"description", "An Oakscribe project"}, {"name", folderName(path)}, {"private", true}};
-  Result<ApiAnswer> answer = githubAPI("POST", hostURL(config_.githubApiURL, "/user/repos"), token,
+  Result<ApiAnswer> answer = githubAPI("POST", hostURL(config.githubApiURL, "/user/repos"), token,
                                        request.dump(-1, ' ', false, Json::error_handler_t::replace),
-                                       config_.apiRequestLimit);
+                                       config.apiRequestLimit);
   if (!answer) return fail(answer.error());
   if (answer->status != 201) {
     return fail(githubStatusError(answer->body, answer->status, "creating the repository"));
   }
   std::string cloneURL = stringField(Json::parse(answer->body, nullptr, false), "clone_url");
   if (cloneURL.empty()) return fail("GitHub didn’t return a repository URL");
-  Result<GitState> connected = GitSetRemote(path, cloneURL);
+  Result<GitState> connected = gitSetRemote(secrets, path, cloneURL);
   if (!connected) return connected;
-  return GitPush(path);
+  return gitPush(config, secrets, path);
 }
 
 }  // namespace oak
