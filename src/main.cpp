@@ -1,12 +1,16 @@
-// The desktop program: one App, one window showing the embedded interface.
+// The desktop program: one App on the system's secret store and bookmarks,
+// one window showing the embedded interface.
 #include <cstdio>
 #include <memory>
 
 #include "app/app.h"
+#include "platform/bookmarks.h"
 #include "platform/gtk/desktop.h"
+#include "platform/secret_service.h"
 
 int main() {
-  auto app = std::make_shared<oak::App>();
+  auto app = std::make_shared<oak::App>(
+      oak::Services{oak::makeSystemSecretBackend(), oak::makeSystemBookmarks()});
   const oak::gtk::WindowOptions window{
       .title = "Oakscribe",
       .width = 1180,

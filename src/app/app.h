@@ -1,13 +1,13 @@
 #pragma once
 // The one service object. Every exported operation is a method here; the
-// operation table maps names and positional JSON arguments onto them.
-// Methods are defined in the module that owns their concern.
+// operation table maps names and positional JSON arguments onto them. Each
+// method hands its operation to the module that owns the concern, with what
+// that module needs: the shell, the settings, the secret store, and the
+// objects that own each lock.
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -15,18 +15,28 @@
 #include "core/records.h"
 #include "core/result.h"
 #include "core/shell.h"
+#include "documents/doc_files.h"
+#include "documents/manuscript_order.h"
+#include "history/credential_store.h"
+#include "store/folder_grants.h"
+#include "trash/trash.h"
 
 namespace oak {
 
+// What App reaches beyond the program through. Each program's main picks
+// them (the system's store and bookmarks, or stand-ins); both are required.
+struct Services {
+  std::shared_ptr<SecretBackend> secrets;
+  std::shared_ptr<BookmarkPlatform> bookmarks;
+};
+
 class App {
  public:
-  explicit App(AppConfig config = {});
+  explicit App(Services services, AppConfig config = {});
 
   // Called once by the shell when it starts; not exposed to the interface.
   void startup(Shell* shell);
   const AppConfig& config() const { return config_; }
-  // Where the GitHub credential lives (AppConfig::secretStore, else the system's store).
-  SecretBackend& secrets() { return *secrets_; }
 
   // Project store
   Result<std::optional<Project>> CreateProject(const std::string& name);
@@ -106,25 +116,16 @@ class App {
   Result<std::vector<TipProduct>> TipProducts();
   Result<bool> Tip(const std::string& productId);
 
-  // Folder grants, called by the project operations.
-  void rememberFolder(const std::string& folder);
-  void unlockFolder(const std::string& folder);
-
  private:
   Shell& shell();
-  // Asks where a new book goes (under the books folder, never inside a
-  // book): the chosen folder, or "" when the writer cancels.
-  Result<std::string> chooseNewBookPlace(std::string title);
 
   AppConfig config_;
   std::shared_ptr<SecretBackend> secrets_;
   std::atomic<Shell*> ctx_{nullptr};
-  std::mutex trashMu_;
-  std::shared_ptr<BookmarkPlatform> bookmarks_;
-  std::mutex bookmarksMu_;
-  std::set<std::string> openedFolders_;  // granted or restored in this run
-  // Serialises the read-change-write of manuscript/order.json.
-  std::mutex orderMu_;
+  GrantedFolders grants_;
+  ManuscriptOrderWriter orders_;
+  DocumentMoves moves_;
+  Trash trash_{moves_};
 };
 
 }  // namespace oak

@@ -2,13 +2,9 @@
 // Settings fixed when the program is built, overridable by the dev server
 // and the tests.
 #include <chrono>
-#include <memory>
 #include <string>
 
 namespace oak {
-
-class SecretBackend;
-class BookmarkPlatform;
 
 struct AppConfig {
   std::string supportURL = OAKSCRIBE_SUPPORT_URL;
@@ -23,10 +19,6 @@ struct AppConfig {
   // One second of the sign-in poll's waits (GitHub's interval, the 5-second
   // default and step).
   std::chrono::milliseconds devicePollSecond{1000};
-  // Where the GitHub credential lives; the system's secret store when empty.
-  std::shared_ptr<SecretBackend> secretStore;
-  // Folder grants; the system's facility (none on Linux) when empty.
-  std::shared_ptr<BookmarkPlatform> bookmarks;
 };
 
 }  // namespace oak

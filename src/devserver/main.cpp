@@ -12,7 +12,9 @@
 #include "devserver/server.h"
 #include "devserver/thread_per_connection.h"
 #include "history/credential_store.h"
+#include "platform/bookmarks.h"
 #include "platform/scripted_shell.h"
+#include "platform/secret_service.h"
 
 namespace {
 
@@ -20,9 +22,14 @@ oak::AppConfig configFor(const oak::devserver::Options& options) {
   oak::AppConfig config;
   if (options.githubWebURL) config.githubWebURL = *options.githubWebURL;
   if (options.githubApiURL) config.githubApiURL = *options.githubApiURL;
-  // An empty store means the system's secret store.
-  if (!options.systemSecretStore) config.secretStore = oak::makeMemorySecretBackend();
   return config;
+}
+
+// The credential stays in memory unless the system's store is asked for.
+oak::Services servicesFor(const oak::devserver::Options& options) {
+  return {
+      options.systemSecretStore ? oak::makeSystemSecretBackend() : oak::makeMemorySecretBackend(),
+      oak::makeSystemBookmarks()};
 }
 
 std::filesystem::path staticRoot(const oak::devserver::Options& options) {
@@ -48,7 +55,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  oak::App app(configFor(*options));
+  oak::App app(servicesFor(*options), configFor(*options));
   // Without scripted answers every dialog is cancelled: there is no window.
   oak::ScriptedShell shell;
   app.startup(&shell);
