@@ -16,6 +16,7 @@
 #include "app/app.h"
 #include "documents/manuscript_order.h"
 #include "store/files.h"
+#include "support/app_services.h"
 #include "timing.h"
 
 namespace {
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
   std::string pattern = (base / "oakscribe-bench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return 1;
   Book book = generate(pattern);
-  oak::App app;
+  oak::App app{oak::test::testServices()};
 
   // Each round switches the book once (to plain text on even rounds, back
   // on odd ones) and rewrites the files it then holds once; which of the

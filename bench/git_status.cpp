@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "history/credential_store.h"
 #include "history/git_repo.h"
+#include "support/app_services.h"
 #include "support/git_corpus.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -40,9 +41,7 @@ Corpus& corpus() {
 }
 
 void GitStatusInProcess(benchmark::State& state) {
-  oak::AppConfig config;
-  config.secretStore = oak::makeMemorySecretBackend();
-  oak::App app(config);
+  oak::App app{oak::test::testServices()};
   for (auto _ : state) {
     auto status = app.GitStatus(corpus().project.string());
     if (!status || status->ahead != 10 || status->behind != 5 || status->changeCount != 5) {

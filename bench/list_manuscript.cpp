@@ -16,6 +16,7 @@
 #include "app/app.h"
 #include "documents/manuscript_order.h"
 #include "store/files.h"
+#include "support/app_services.h"
 #include "timing.h"
 
 namespace {
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
   long words = 0;
   std::vector<fs::path> files = generate(book, words);
 
-  oak::App app;
+  oak::App app{oak::test::testServices()};
   std::size_t bytes = readEverything(book);  // warm the page cache
   std::size_t listed = listEverything(app, book.string());
   if (listed != files.size()) {

@@ -36,7 +36,6 @@ class App {
 
   // Called once by the shell when it starts; not exposed to the interface.
   void startup(Shell* shell);
-  const AppConfig& config() const { return config_; }
 
   // Project store
   Result<std::optional<Project>> CreateProject(const std::string& name);

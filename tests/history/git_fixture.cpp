@@ -18,9 +18,8 @@ GitFixture::GitFixture() : home_(temp_ / "home") {
 App& GitFixture::app() {
   AppConfig config;
   config.githubWebURL = webURL_;
-  config.secretStore = secrets_;
   config.transferLimit = transferLimit_;
-  app_ = std::make_unique<App>(config);
+  app_ = std::make_unique<App>(testServices(secrets_), config);
   return *app_;
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "history/credential_store.h"
+#include "support/app_services.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 

@@ -282,8 +282,7 @@ TEST_F(GitRemote, ANewGitHubRepositoryIsConnectedAndBackedUp) {
   AppConfig config;
   config.githubWebURL = webURL_;
   config.githubApiURL = api.url();
-  config.secretStore = secrets_;
-  App creating(config);
+  App creating(test::testServices(secrets_), config);
 
   auto state = creating.GitCreateRepo(project.string());
   ASSERT_TRUE(state) << state.error().message;

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "history/credential_store.h"
+#include "support/app_services.h"
 #include "support/fake_github.h"
 #include "support/loopback_faults.h"
 #include "support/temp_dir.h"
@@ -81,10 +82,9 @@ class GitHubAccountTest : public testing::Test {
     c.apiRequestLimit = 2s;
     c.deviceLoginLimit = 30s;
     c.devicePollSecond = kPollSecond;
-    c.secretStore = store;
     return c;
   }
-  App makeApp() const { return App(config(web.url(), api.url())); }
+  App makeApp() const { return App(test::testServices(store), config(web.url(), api.url())); }
 
   void signIn(const std::string& login = "octo-writer") {
     ASSERT_TRUE(keychainWrite(*store, login, kToken));
@@ -185,7 +185,7 @@ TEST_F(GitHubAccountTest, NoClientIdMeansSignInIsNotSetUp) {
   AppConfig c = config(web.url(), api.url());
   c.githubClientId = "";
   env.set("   ");
-  App app(c);
+  App app(test::testServices(store), c);
   Result<GitHubLogin> login = app.GitHubStartLogin();
   ASSERT_FALSE(login);
   EXPECT_EQ(login.error().message,
@@ -236,7 +236,7 @@ TEST_F(GitHubAccountTest, WaitsFollowTheIntervalAndGrowOnSlowDown) {
     SCOPED_TRACE(c.name);
     FakeGitHub fresh;
     fresh.script(kTokenRoute, c.answers);
-    App local(config(fresh.url(), api.url()));
+    App local(test::testServices(store), config(fresh.url(), api.url()));
     ASSERT_TRUE(local.GitHubFinishLogin("dc", c.interval));
     auto polls = fresh.requests(kTokenRoute);
     ASSERT_EQ(polls.size(), c.waits.size() + 1);
@@ -291,7 +291,7 @@ TEST_F(GitHubAccountTest, TenFailedPollsInARowEndTheSignIn) {
   keychainErase(*store);
   FakeGitHub broken;
   broken.script(kTokenRoute, {kGarbage});
-  App failing(config(broken.url(), api.url()));
+  App failing(test::testServices(store), config(broken.url(), api.url()));
   Result<GitHubAccount> account = failing.GitHubFinishLogin("dc", 1);
   ASSERT_FALSE(account);
   EXPECT_EQ(account.error().message,
@@ -304,7 +304,7 @@ TEST_F(GitHubAccountTest, SignInGivesUpAtTheDeadline) {
   web.script(kTokenRoute, {kPending});
   AppConfig c = config(web.url(), api.url());
   c.deviceLoginLimit = 1s;
-  App app(c);
+  App app(test::testServices(store), c);
   auto started = std::chrono::steady_clock::now();
   // An interval far beyond the deadline does not stretch the call.
   Result<GitHubAccount> account = app.GitHubFinishLogin("dc", 1'000'000'000'000);
@@ -331,8 +331,7 @@ TEST_F(GitHubAccountTest, FailingStoreIsReportedWithoutTheToken) {
   web.script(kTokenRoute, {kGranted});
   api.script(kUserRoute, {{200, R"({"login":"octo-writer"})"}});
   AppConfig c = config(web.url(), api.url());
-  c.secretStore = std::make_shared<FailingStore>();
-  App app(c);
+  App app(test::testServices(std::make_shared<FailingStore>()), c);
   Result<GitHubAccount> account = app.GitHubFinishLogin("dc", 1);
   ASSERT_FALSE(account);
   EXPECT_EQ(account.error().message,
@@ -488,7 +487,7 @@ TEST_F(GitHubAccountTest, UnreachableGitHub) {
     SCOPED_TRACE(c.name);
     AppConfig cfg = config(c.url, c.url);
     cfg.apiRequestLimit = 1s;
-    App app(cfg);
+    App app(test::testServices(store), cfg);
     auto started = std::chrono::steady_clock::now();
     Result<std::vector<GitHubRepo>> repos = app.GitHubListRepos();
     ASSERT_FALSE(repos);

@@ -7,7 +7,7 @@
 #include <set>
 #include <thread>
 
-#include "app/app.h"
+#include "platform/bookmarks.h"
 #include "store/base64.h"
 #include "support/temp_dir.h"
 
@@ -68,11 +68,7 @@ class FolderGrantsTest : public ::testing::Test {
  protected:
   FolderGrantsTest() { xdg.set((dir / "config").string()); }
 
-  App makeApp() {
-    AppConfig config;
-    config.bookmarks = platform;
-    return App(config);
-  }
+  GrantedFolders makeGrants() { return GrantedFolders(platform); }
 
   fs::path file() const { return dir / "config/com.oakscribe/bookmarks.json"; }
 
@@ -88,26 +84,26 @@ class FolderGrantsTest : public ::testing::Test {
 };
 
 TEST_F(FolderGrantsTest, RememberingTheFirstFolderCreatesTheFile) {
-  App app = makeApp();
-  app.unlockFolder("/Books/Novel");
+  GrantedFolders folders = makeGrants();
+  folders.unlock("/Books/Novel");
   EXPECT_FALSE(fs::exists(dir / "config"));
 
-  app.rememberFolder("/Books/Novel/");
+  folders.remember("/Books/Novel/");
 
   std::string data = std::string("grant:/Books/Novel:1") + std::string("\0\xff", 2);
   EXPECT_EQ(readText(file()), "{\n  \"/Books/Novel\": \"" + base64Encode(data) + "\"\n}\n");
   EXPECT_EQ(fs::status(file()).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
-  app.unlockFolder("/Books/Novel");
+  folders.unlock("/Books/Novel");
   EXPECT_EQ(platform->opens, 0);  // granted in this run already
 }
 
 TEST_F(FolderGrantsTest, SpellingsOfOneFolderShareOneEntry) {
-  App app = makeApp();
-  app.rememberFolder("/Books/Novel/");
-  app.rememberFolder("/Books//Novel/./");
-  app.rememberFolder("/Books/Other/../Novel");
-  app.rememberFolder("/Books/Saga");
+  GrantedFolders folders = makeGrants();
+  folders.remember("/Books/Novel/");
+  folders.remember("/Books//Novel/./");
+  folders.remember("/Books/Other/../Novel");
+  folders.remember("/Books/Saga");
 
   FolderGrants grants = loadBookmarks();
   ASSERT_EQ(grants.size(), 2u);
@@ -117,26 +113,26 @@ TEST_F(FolderGrantsTest, SpellingsOfOneFolderShareOneEntry) {
 
 TEST_F(FolderGrantsTest, AFolderIsResolvedOncePerRun) {
   writeGrants({{"/Books/Novel", "grant:/Books/Novel:0"}});
-  App app = makeApp();
-  app.unlockFolder("/Books/Novel");
-  app.unlockFolder("/Books/Novel/");
+  GrantedFolders folders = makeGrants();
+  folders.unlock("/Books/Novel");
+  folders.unlock("/Books/Novel/");
   EXPECT_EQ(platform->opens, 1);
 
-  App nextRun = makeApp();
-  nextRun.unlockFolder("/Books/Novel");
+  GrantedFolders nextRun = makeGrants();
+  nextRun.unlock("/Books/Novel");
   EXPECT_EQ(platform->opens, 2);
 }
 
 TEST_F(FolderGrantsTest, AFolderWithoutAnEntryIsLeftUnmarked) {
   writeGrants({{"/Books/Saga", "grant:/Books/Saga:0"}});
   std::string before = readText(file());
-  App app = makeApp();
-  app.unlockFolder("/Books/Novel");
+  GrantedFolders folders = makeGrants();
+  folders.unlock("/Books/Novel");
   EXPECT_EQ(readText(file()), before);
   EXPECT_EQ(platform->opens, 0);
 
   writeGrants({{"/Books/Novel", "grant:/Books/Novel:0"}});
-  app.unlockFolder("/Books/Novel");
+  folders.unlock("/Books/Novel");
   EXPECT_EQ(platform->opens, 1);
 }
 
@@ -145,8 +141,8 @@ TEST_F(FolderGrantsTest, AStaleGrantIsRenewedUnderTheLookedUpPath) {
   platform->stale.insert("grant:/Books/Novel:0");
   platform->movedTo["grant:/Books/Novel:0"] = "/Moved/Novel";
 
-  App app = makeApp();
-  app.unlockFolder("/Books/Novel");
+  GrantedFolders folders = makeGrants();
+  folders.unlock("/Books/Novel");
 
   FolderGrants grants = loadBookmarks();
   ASSERT_EQ(grants.size(), 2u);
@@ -158,23 +154,23 @@ TEST_F(FolderGrantsTest, AGrantThatNoLongerResolvesIsDropped) {
   writeGrants({{"/Books/Novel", "grant:/Books/Novel:0"}, {"/Books/Saga", "grant:/Books/Saga:0"}});
   platform->unresolvable.insert("grant:/Books/Novel:0");
 
-  App app = makeApp();
-  app.unlockFolder("/Books/Novel");
+  GrantedFolders folders = makeGrants();
+  folders.unlock("/Books/Novel");
   EXPECT_EQ(loadBookmarks(), (FolderGrants{{"/Books/Saga", "grant:/Books/Saga:0"}}));
 
-  app.unlockFolder("/Books/Novel");  // not marked: looked up again, and found gone
+  folders.unlock("/Books/Novel");  // not marked: looked up again, and found gone
   EXPECT_EQ(platform->opens, 1);
 }
 
 TEST_F(FolderGrantsTest, NothingIsRecordedWhenTheSystemGivesNoBookmark) {
   platform->refuseCreation = true;
-  App app = makeApp();
-  app.rememberFolder("/Books/Novel");
+  GrantedFolders folders = makeGrants();
+  folders.remember("/Books/Novel");
   EXPECT_FALSE(fs::exists(file()));
 
   platform->refuseCreation = false;
   writeGrants({{"/Books/Novel", "grant:/Books/Novel:0"}});
-  app.unlockFolder("/Books/Novel");
+  folders.unlock("/Books/Novel");
   EXPECT_EQ(platform->opens, 1);  // the failed grant did not mark it
 }
 
@@ -184,16 +180,16 @@ TEST_F(FolderGrantsTest, ADamagedFileKeepsWhatDecodesAndIsReplacedOnSave) {
   writeText(file(), "{\"/b\": ");
   EXPECT_TRUE(loadBookmarks().empty());
 
-  App app = makeApp();
-  app.rememberFolder("/d");
+  GrantedFolders folders = makeGrants();
+  folders.remember("/d");
   EXPECT_EQ(loadBookmarks().size(), 1u);
 }
 
 TEST_F(FolderGrantsTest, GrantsMadeAtOnceAreAllKept) {
-  App app = makeApp();
+  GrantedFolders folders = makeGrants();
   std::vector<std::thread> threads;
   for (int i = 0; i < 16; ++i) {
-    threads.emplace_back([&app, i] { app.rememberFolder("/Books/" + std::to_string(i)); });
+    threads.emplace_back([&folders, i] { folders.remember("/Books/" + std::to_string(i)); });
   }
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(loadBookmarks().size(), 16u);
@@ -218,9 +214,9 @@ TEST_F(FolderGrantsTest, TheLinuxPlatformGrantsNothing) {
   EXPECT_FALSE(system->createBookmark(dir.path().string()));
   EXPECT_FALSE(system->openBookmark("anything"));
 
-  App app;  // the system's platform
-  app.rememberFolder(dir.path().string());
-  app.unlockFolder(dir.path().string());
+  GrantedFolders folders(system);
+  folders.remember(dir.path().string());
+  folders.unlock(dir.path().string());
   EXPECT_FALSE(fs::exists(dir / "config"));
 }
 

@@ -204,7 +204,7 @@ class ProjectOperations : public ::testing::Test {
   ProjectOperations() { app.startup(&shell); }
   TempDir tmp;
   ScriptedShell shell;
-  App app;
+  App app{test::testServices()};
 };
 
 TEST_F(ProjectOperations, CreateProjectTrimsTheNameAndSlugsTheFolder) {
@@ -285,7 +285,7 @@ TEST_F(ProjectOperations, CancelledDialogsResolveWithNothing) {
 }
 
 TEST_F(ProjectOperations, DialogErrorsReachTheCaller) {
-  App noShell;
+  App noShell{test::testServices()};
   EXPECT_EQ(noShell.CreateProject("Book").error().message, "the desktop shell is not running");
   EXPECT_EQ(noShell.OpenProject().error().message, "the desktop shell is not running");
 }
@@ -393,12 +393,10 @@ TEST(ProjectGrants, FoldersAreRememberedOnlyOnceAProjectIsThere) {
   TempDir tmp;
   EnvScope configHome("XDG_CONFIG_HOME", (tmp / "config").c_str());
   auto bookmarks = std::make_shared<RecordingBookmarks>();
-  AppConfig config;
-  config.bookmarks = bookmarks;
   ScriptedShell shell;
   const std::string book = (tmp / "ash").string(), plain = (tmp / "plain").string();
   {
-    App app(config);
+    App app(test::testServices(makeMemorySecretBackend(), bookmarks));
     app.startup(&shell);
     shell.queueAnswers({tmp.path().string(), plain, book});
     ASSERT_TRUE(app.CreateProject("Ash").value());
@@ -406,7 +404,8 @@ TEST(ProjectGrants, FoldersAreRememberedOnlyOnceAProjectIsThere) {
     ASSERT_TRUE(app.OpenProject().value());
     EXPECT_EQ(bookmarks->remembered, (std::vector<std::string>{book, book}));
   }
-  App later(config);  // a later run opens the grant before reading
+  App later(test::testServices(makeMemorySecretBackend(),
+                               bookmarks));  // a later run opens the grant before reading
   EXPECT_TRUE(later.LoadProject(book));
   EXPECT_EQ(bookmarks->opened, std::vector<std::string>{"grant:" + book});
 }

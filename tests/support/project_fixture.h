@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "platform/scripted_shell.h"
+#include "support/app_services.h"
 #include "support/temp_dir.h"
 
 namespace oak::test {
@@ -23,7 +24,7 @@ class ProjectTest : public ::testing::Test {
 
   TempDir tmp;
   ScriptedShell shell;
-  App app;
+  App app{testServices()};
   std::filesystem::path book;
   std::string path;  // the project path as the interface sends it
 };

@@ -19,6 +19,7 @@
 #include "app/app.h"
 #include "documents/doc_files.h"
 #include "store/files.h"
+#include "support/app_services.h"
 #include "support/temp_dir.h"
 #include "trash/trash.h"
 
@@ -63,7 +64,7 @@ bool isWholeNote(const std::string& text) {
 // The child: runs until it is killed, writing one byte to `progress` after
 // each step, so that kills fall among the steps whatever the machine's load.
 [[noreturn]] void runWriter(const fs::path& project, unsigned seed, int progress) {
-  App app;
+  App app{test::testServices()};
   std::mt19937 rng(seed);
   long nextNote = static_cast<long>(seed) * 1000;
   const fs::path items = trashItemsFolder(project);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "support/app_services.h"
 #include "support/temp_dir.h"
 
 namespace oak {
@@ -28,7 +29,7 @@ TrashItem withId(const char* id) {
 
 class TrashTest : public ::testing::Test {
  protected:
-  App app;
+  App app{test::testServices()};
   TempDir dir;
   std::string project = dir.path().string();
 
@@ -218,7 +219,8 @@ TEST_F(TrashTest, ListingSortsNewestFirstAndKeepsIndexOrderForEqualNumbers) {
     {"id": "2", "kind": "note"}, {"id": "trash-10", "kind": "note"},
     {"id": "y", "kind": "note"}]})");
   EXPECT_THAT(listedIds(), testing::ElementsAre("trash-10", "trash-2", "2", "x", "y"));
-  EXPECT_TRUE(App().ListTrash((dir / "no-such-project").string()).value().empty());
+  EXPECT_TRUE(
+      App(test::testServices()).ListTrash((dir / "no-such-project").string()).value().empty());
 }
 
 TEST_F(TrashTest, RestoreChoosesAFreeNameAndCreatesTheFolder) {
