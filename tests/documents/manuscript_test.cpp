@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 
 #include "documents/manuscript_order.h"
@@ -252,6 +253,37 @@ TEST_F(Manuscript, PromotionMovesTheSceneUnderAFreeName) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message,
             "open " + file("manuscript/scenes/gone.md").string() + ": No such file or directory");
+}
+
+// A promotion and restores from the trash fill the chapters folder at once:
+// a name picked twice would let one move replace the other's file.
+TEST_F(Manuscript, PromotionAndRestoresAtOnceNeverShareAName) {
+  constexpr int kTrashed = 6;
+  for (int round = 0; round < 8; ++round) {
+    const std::string stem = "c" + std::to_string(round), name = stem + ".md";
+    std::multiset<std::string> want = {"promoted"};
+    for (int i = 0; i < kTrashed; ++i) {
+      writeText(file("manuscript/" + name), "trashed " + std::to_string(i));
+      ASSERT_TRUE(app.DeleteChapter(path, name));
+      want.insert("trashed " + std::to_string(i));
+    }
+    writeText(file("manuscript/scenes/" + name), "promoted");
+
+    std::vector<std::thread> moves;
+    moves.emplace_back([&] { EXPECT_TRUE(app.PromoteSceneToChapter(path, name)); });
+    for (const TrashItem& item : app.ListTrash(path).value()) {
+      moves.emplace_back([&, id = item.id] { EXPECT_TRUE(app.RestoreTrashItem(path, id)); });
+    }
+    for (std::thread& t : moves) t.join();
+
+    std::multiset<std::string> found;
+    for (const auto& entry : fs::directory_iterator(file("manuscript"))) {
+      if (entry.is_regular_file() && entry.path().filename().string().starts_with(stem)) {
+        found.insert(readText(entry.path()));
+      }
+    }
+    ASSERT_EQ(found, want) << round;
+  }
 }
 
 }  // namespace
