@@ -32,8 +32,11 @@ import { applyEdit, type Replacement } from "../model/text-edit";
 import "./editor.css";
 
 export interface EditorHandle {
-  /** Forgets the pending change so that nothing is written when the editor closes. */
-  discard(): void;
+  /**
+   * Forgets the pending change so that nothing is written when the editor
+   * closes; resolves once a write already running has settled.
+   */
+  discard(): Promise<void>;
 }
 
 export interface ProseEditorProps {

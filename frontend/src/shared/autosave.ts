@@ -57,6 +57,8 @@ const windowTimers: Timers = {
 export class Autosaver {
   private dirty = false;
   private changes = 0;
+  // Bumped by discard: a write still waiting its turn from before then is dropped.
+  private discards = 0;
   private timer: unknown = null;
   private open = true;
   private shown: SaveState = IDLE;
@@ -100,10 +102,16 @@ export class Autosaver {
     }
   }
 
-  /** Forgets the pending change, so that closing writes nothing. */
-  discard(): void {
+  /**
+   * Forgets the pending change, so that closing writes nothing, and drops a
+   * write waiting its turn. Resolves once a write already running has
+   * settled: after that nothing of this saver reaches the file.
+   */
+  discard(): Promise<void> {
     this.cancelTimer();
     this.dirty = false;
+    this.discards++;
+    return this.settled();
   }
 
   /** Writes a pending change at once; later results are no longer shown. */
@@ -119,7 +127,7 @@ export class Autosaver {
    * Never rejects: a failure shows as with any write.
    */
   async flush(): Promise<void> {
-    while (this.writes.size > 0) await Promise.allSettled([...this.writes]);
+    await this.settled();
     if (this.open && this.dirty) await this.save();
   }
 
@@ -136,8 +144,13 @@ export class Autosaver {
     this.report(state);
   }
 
+  private async settled(): Promise<void> {
+    while (this.writes.size > 0) await Promise.allSettled([...this.writes]);
+  }
+
   private writeInTurn(): Promise<void> {
-    const write = this.inTurn(this.write);
+    const discards = this.discards;
+    const write = this.inTurn(() => (discards === this.discards ? this.write() : Promise.resolve()));
     this.writes.add(write);
     const forget = () => void this.writes.delete(write);
     write.then(forget, forget);
@@ -181,8 +194,8 @@ export function flushPendingSaves(): Promise<void> {
 export interface Autosave extends SaveState {
   /** Call after every change of the view's data. */
   changed(): void;
-  /** Drops the pending change (nothing is written on close). */
-  discard(): void;
+  /** Drops the pending change (nothing is written on close); resolves once no write of it runs. */
+  discard(): Promise<void>;
   /** Writes a pending change now, after any running write; never rejects. */
   flush(): Promise<void>;
   /** Whether the data holds a change not yet written (pending, or its write failed). */

@@ -31,8 +31,8 @@ export interface BoardFile<T> {
   edit(change: (board: T) => T): void;
   /** The latest board, for steps that finish after an await. */
   latest(): T | undefined;
-  /** Forgets the pending change, so that nothing is written on close. */
-  discard(): void;
+  /** Forgets the pending change (nothing is written on close); resolves once no write of it runs. */
+  discard(): Promise<void>;
 }
 
 export function useBoardFile<T>(source: BoardFileSource<T>): BoardFile<T> {

@@ -27,10 +27,14 @@ async function drive(steps: Step[]) {
   const registry = new AutosaveRegistry();
   registry.add(saver);
   let flushed: boolean | null = null;
+  let discarded: boolean | null = null;
   for (const step of steps) {
     const [verb, arg = ""] = step.split(/ (.*)/);
     if (verb === "change") saver.changed();
-    else if (verb === "discard") saver.discard();
+    else if (verb === "discard") {
+      discarded = false;
+      void saver.discard().then(() => (discarded = true));
+    }
     else if (verb === "close") saver.close();
     else if (verb === "wait") await vi.advanceTimersByTimeAsync(Number(arg));
     else if (verb === "ok") running.shift()?.resolve();
@@ -44,7 +48,7 @@ async function drive(steps: Step[]) {
     }
     await vi.advanceTimersByTimeAsync(0);
   }
-  return { writes, shown: saveStatusText(state), dirty: saver.isDirty, flushed };
+  return { writes, shown: saveStatusText(state), dirty: saver.isDirty, flushed, discarded };
 }
 
 async function run(steps: Step[]): Promise<Outcome> {
@@ -144,6 +148,38 @@ describe("autosave", () => {
     },
   ])("$name", async ({ steps, expected }) => {
     expect(await run(steps)).toEqual(expected);
+  });
+});
+
+// A deleted or promoted document is discarded first: no write of it may
+// land after that, or it would come back beside its copy in the trash.
+// discarded: whether the last discard has resolved.
+describe("discarding", () => {
+  it.each<{ name: string; steps: Step[]; writes: number; discarded: boolean }>([
+    { name: "with nothing running it is done at once", steps: ["change", "discard"], writes: 0, discarded: true },
+    { name: "it waits for the write in flight", steps: ["change", "wait 800", "discard"], writes: 1, discarded: false },
+    { name: "and is done when that write settles", steps: ["change", "wait 800", "discard", "ok"], writes: 1, discarded: true },
+    { name: "even when it fails", steps: ["change", "wait 800", "discard", "fail disk full"], writes: 1, discarded: true },
+    {
+      name: "it cancels a write queued behind a slow one",
+      steps: ["change", "wait 800", "change", "wait 800", "discard", "ok", "wait 5000"],
+      writes: 1,
+      discarded: true,
+    },
+    {
+      name: "and the closing write queued behind one",
+      steps: ["change", "wait 800", "change", "close", "discard", "ok", "wait 5000"],
+      writes: 1,
+      discarded: true,
+    },
+    {
+      name: "a change after it is written again",
+      steps: ["change", "wait 800", "discard", "ok", "change", "wait 800"],
+      writes: 2,
+      discarded: true,
+    },
+  ])("$name", async ({ steps, writes, discarded }) => {
+    expect(await drive(steps)).toMatchObject({ writes, discarded });
   });
 });
 

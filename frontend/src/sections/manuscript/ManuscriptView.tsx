@@ -154,10 +154,11 @@ export function ManuscriptView({ project, focusTarget, workspace }: SectionProps
   }
 
   // The open document's pending change must not be written to a file that is
-  // about to leave the manuscript folder.
-  function releaseIfOpen(kind: DocKind, filename: string): boolean {
+  // about to leave the manuscript folder, nor a write still running land
+  // after it left: that would make the file anew beside its copy in the trash.
+  async function releaseIfOpen(kind: DocKind, filename: string): Promise<boolean> {
     const open = sameDoc(selected, kind, filename);
-    if (open) editor.current?.discard();
+    if (open) await editor.current?.discard();
     return open;
   }
 
@@ -165,8 +166,8 @@ export function ManuscriptView({ project, focusTarget, workspace }: SectionProps
     const row = (kind === "chapter" ? chapters : scenes)[index];
     if (!row) return;
     setMessage("");
-    const wasOpen = releaseIfOpen(kind, row.filename);
     try {
+      const wasOpen = await releaseIfOpen(kind, row.filename);
       await whileShown(kind === "chapter" ? api.DeleteChapter(path, row.filename) : api.DeleteScene(path, row.filename));
       const [listedChapters, listedScenes] = await reloadDocs();
       if (wasOpen) setSelected(selectionAfterDelete(kind, index, listedChapters, listedScenes));
@@ -179,8 +180,8 @@ export function ManuscriptView({ project, focusTarget, workspace }: SectionProps
     const row = scenes[index];
     if (!row) return;
     setMessage("");
-    const wasOpen = releaseIfOpen("scene", row.filename);
     try {
+      const wasOpen = await releaseIfOpen("scene", row.filename);
       const chapterName = await whileShown(api.PromoteSceneToChapter(path, row.filename));
       await reloadDocs();
       if (wasOpen) setSelected({ kind: "chapter", filename: chapterName });
