@@ -293,3 +293,21 @@ it("redraws the overlay keystroke by keystroke exactly as it draws it afresh", a
   const shown = await page.locator(".editor-status > :first-child").textContent();
   expect(Number(shown?.replace(/\D/g, ""))).toBe(countWords(await body(page).inputValue()));
 });
+
+it("names its fields and reads out the save state, even with the status bar hidden", async () => {
+  const app = await startApp();
+  const { page } = app;
+  await createBook(app, "Heard");
+  await page.getByRole("textbox", { name: "Title" }).waitFor();
+  await page.getByRole("textbox", { name: "Text" }).click();
+  await page.keyboard.type("Word.");
+  await expect.poll(() => page.getByRole("status").textContent()).toBe("Saved");
+
+  // Focus mode hides the bar; the save state is still in a live region.
+  await page.getByTitle("Focus mode", { exact: true }).click();
+  expect(await status(page).count()).toBe(0);
+  await page.keyboard.type(" More.");
+  await expect.poll(() => page.getByRole("status").textContent()).toBe("Saving…");
+  await expect.poll(() => page.getByRole("status").textContent()).toBe("Saved");
+  expect(app.pageErrors).toEqual([]);
+});

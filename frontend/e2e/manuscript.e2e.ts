@@ -1,8 +1,9 @@
-import { readFile } from "node:fs/promises";
+import { existsSync } from "node:fs";
+import { readdir, readFile } from "node:fs/promises";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterEach, expect, it } from "vitest";
-import { createBook, startApp, type App } from "./support/app";
+import { createBook, holdNextCall, startApp, type App } from "./support/app";
 
 let app: App | undefined;
 afterEach(async () => {
@@ -151,5 +152,133 @@ it("moves documents to the trash, promotes a scene and keeps the selection sensi
   await page.getByText("No chapters yet — create one to start writing.").waitFor();
   const trash = (await app.call("ListTrash", book)) as { kind: string }[];
   expect(trash.map((item) => item.kind).sort()).toEqual(["chapter", "chapter", "chapter", "scene"]);
+  expect(app.pageErrors).toEqual([]);
+});
+
+it("offers \"+ New Chapter\" only once the chapters are listed, so chapter 1 is never replaced", async () => {
+  app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Held Lists");
+  const chapterOne = join(book, "manuscript", "chapter-01.md");
+  await app.call("WriteChapter", book, "chapter-01.md", "# Chapter 1\n\nThe only copy.");
+  const writes: string[] = [];
+  page.on("request", (request) => {
+    if (request.url().endsWith("/api/call/WriteChapter")) writes.push(request.url());
+  });
+
+  // While the lists load, and after they failed to, there is no next name to give.
+  const listing = await holdNextCall(page, "ListChapters");
+  await page.locator(".sidebar").getByRole("button", { name: "Outline" }).click();
+  await page.locator(".sidebar").getByRole("button", { name: "Manuscript" }).click();
+  await listing.reached;
+  const newChapter = page.getByRole("button", { name: "+ New Chapter" });
+  expect(await newChapter.isDisabled()).toBe(true);
+  await newChapter.click({ force: true });
+  listing.fail("the manuscript folder cannot be read");
+  await page.getByRole("alert").filter({ hasText: "the manuscript folder cannot be read" }).waitFor();
+  expect(await newChapter.isDisabled()).toBe(true);
+  await newChapter.click({ force: true });
+  expect(writes).toEqual([]);
+  expect(await readFile(chapterOne, "utf8")).toBe("# Chapter 1\n\nThe only copy.");
+
+  // Listed, it names the next chapter.
+  await reopenManuscript(page);
+  await expect.poll(() => titles(page, "chapter")).toEqual(["Chapter 1"]);
+  await newChapter.click();
+  await expect.poll(() => titles(page, "chapter")).toEqual(["Chapter 1", "Chapter 2"]);
+  expect(await readFile(chapterOne, "utf8")).toBe("# Chapter 1\n\nThe only copy.");
+  expect(app.pageErrors).toEqual([]);
+});
+
+it("takes a removed part divider out of order.json even when the view closes while it goes to the trash", async () => {
+  app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Closing Early");
+  await page.getByRole("button", { name: "+ New Chapter" }).click();
+  await expect.poll(() => titles(page, "chapter")).toEqual(["Chapter 1", "Chapter 2"]);
+  await row(page, "Chapter 2").hover();
+  await row(page, "Chapter 2").getByRole("button", { name: "Add a Part break above" }).click();
+  await expect.poll(async () => (await orderFile(book)).parts).toMatchObject([{ label: "New Part" }]);
+
+  const trashing = await holdNextCall(page, "DeleteItem");
+  await page.locator(".part-divider").hover();
+  await page.getByRole("button", { name: "Remove Part break" }).click();
+  await trashing.reached;
+  await page.locator(".sidebar").getByRole("button", { name: "Outline" }).click();
+  await page.getByRole("heading", { name: "Outline" }).waitFor();
+  trashing.release();
+
+  // Else the divider would stay, and come back twice when restored.
+  await expect.poll(async () => (await orderFile(book)).parts).toEqual([]);
+  const trash = (await app.call("ListTrash", book)) as { kind: string; title: string }[];
+  expect(trash).toMatchObject([{ kind: "part", title: "New Part" }]);
+  expect(app.pageErrors).toEqual([]);
+});
+
+it("lets a save in flight land before its chapter goes to the trash, and drops the save queued behind it", async () => {
+  app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Late Saves");
+  await page.getByRole("button", { name: "+ New Chapter" }).click();
+  await expect.poll(() => page.getByPlaceholder("Title").inputValue()).toBe("Chapter 2");
+
+  const saving = await holdNextCall(page, "WriteChapter");
+  await page.getByPlaceholder("Start writing…").click();
+  await page.keyboard.type("First.");
+  await saving.reached;
+  // The next save waits its turn behind the one held on the way.
+  await page.keyboard.type(" Second.");
+  await page.waitForTimeout(1200);
+  await row(page, "Chapter 2").hover();
+  await row(page, "Chapter 2").getByRole("button", { name: "Move to Trash" }).click();
+  saving.release();
+
+  await expect.poll(() => titles(page, "chapter")).toEqual(["Chapter 1"]);
+  // Time for any write still coming to land.
+  await page.waitForTimeout(1500);
+  expect(existsSync(join(book, "manuscript", "chapter-02.md"))).toBe(false);
+  const trash = (await app.call("ListTrash", book)) as { kind: string; filename: string; stored: string }[];
+  expect(trash).toMatchObject([{ kind: "chapter", filename: "chapter-02.md" }]);
+  const stored = join(book, ".trash", "items", trash[0]!.stored);
+  expect(await readFile(stored, "utf8")).toBe("# Chapter 2\n\nFirst.");
+  expect(await readdir(join(book, "manuscript"))).not.toContain("chapter-02.md");
+  expect(app.pageErrors).toEqual([]);
+});
+
+it("reorders chapters from the keyboard and keeps the focus on a row when one goes to the trash", async () => {
+  app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Keys Only");
+  for (const count of [2, 3]) {
+    await page.getByRole("button", { name: "+ New Chapter" }).click();
+    await expect.poll(() => titles(page, "chapter").then((listed) => listed.length)).toBe(count);
+  }
+  const focused = () => page.evaluate(() => document.activeElement?.getAttribute("title") ?? "");
+
+  await row(page, "Chapter 1").getByRole("button", { name: "Chapter 1" }).focus();
+  for (const [key, expected] of [
+    ["Alt+ArrowDown", ["Chapter 2", "Chapter 1", "Chapter 3"]],
+    ["Alt+ArrowDown", ["Chapter 2", "Chapter 3", "Chapter 1"]],
+    ["Alt+ArrowDown", ["Chapter 2", "Chapter 3", "Chapter 1"]],
+    ["Alt+ArrowUp", ["Chapter 2", "Chapter 1", "Chapter 3"]],
+  ] as const) {
+    await page.keyboard.press(key);
+    await expect.poll(() => titles(page, "chapter")).toEqual(expected);
+    expect(await focused()).toBe("Chapter 1");
+  }
+  // Stored like a drop.
+  await expect
+    .poll(async () => (await orderFile(book)).chapters)
+    .toEqual(["chapter-02.md", "chapter-01.md", "chapter-03.md"]);
+
+  // The focus goes to the row that takes the trashed one's place, then to the new last one.
+  await row(page, "Chapter 1").getByRole("button", { name: "Move to Trash" }).focus();
+  await page.keyboard.press("Enter");
+  await expect.poll(() => titles(page, "chapter")).toEqual(["Chapter 2", "Chapter 3"]);
+  await expect.poll(focused).toBe("Chapter 3");
+  await row(page, "Chapter 3").getByRole("button", { name: "Move to Trash" }).focus();
+  await page.keyboard.press("Enter");
+  await expect.poll(() => titles(page, "chapter")).toEqual(["Chapter 2"]);
+  await expect.poll(focused).toBe("Chapter 2");
   expect(app.pageErrors).toEqual([]);
 });

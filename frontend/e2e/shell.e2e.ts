@@ -1,7 +1,7 @@
-import { mkdir } from "node:fs/promises";
+import { mkdir, readFile } from "node:fs/promises";
 import { join } from "node:path";
 import { afterEach, expect, it } from "vitest";
-import { startApp, type App } from "./support/app";
+import { createBook, startApp, type App } from "./support/app";
 
 let app: App | undefined;
 afterEach(async () => {
@@ -116,4 +116,32 @@ it("keeps the text size across a reload and ignores a size that is not a step", 
     await page.getByRole("heading", { name: "Oakscribe" }).waitFor();
     expect(await applied()).toEqual({ scale: "1", body: "14px" });
   }
+});
+
+it("keeps what is typed while search is open out of the chapter, and gives the focus back on close", async () => {
+  app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Quiet Search");
+  const chapter = join(book, "manuscript", "chapter-01.md");
+  await page.getByPlaceholder("Start writing…").click();
+  await page.keyboard.type("Kept");
+  await expect.poll(() => readFile(chapter, "utf8")).toBe("# Chapter 1\n\nKept");
+
+  const panel = page.getByRole("dialog", { name: "Search" });
+  const focusInPanel = () =>
+    page.evaluate(() => document.querySelector('[role="dialog"]')?.contains(document.activeElement) ?? false);
+  await page.keyboard.press("Control+F");
+  await panel.waitFor();
+  expect(await focusInPanel()).toBe(true);
+  await page.keyboard.type("stray words");
+  await page.keyboard.press("Tab");
+  expect(await focusInPanel()).toBe(true);
+  await page.keyboard.type("more");
+  await page.keyboard.press("Escape");
+  await panel.waitFor({ state: "detached" });
+
+  // Back in the chapter, where the caret was.
+  await page.keyboard.type(" and more");
+  await expect.poll(() => readFile(chapter, "utf8")).toBe("# Chapter 1\n\nKept and more");
+  expect(app.pageErrors).toEqual([]);
 });

@@ -207,3 +207,34 @@ export async function createBook(app: App, name: string): Promise<string> {
   await page.getByPlaceholder("Start writing…").waitFor();
   return join(books, name.toLowerCase().replace(/[^a-z0-9]+/g, "-"));
 }
+
+export interface HeldCall {
+  /** Resolves once the page has made the call. */
+  reached: Promise<void>;
+  /** Lets the call through to the backend. */
+  release(): void;
+  /** Answers the call with a backend failure carrying `message`, without running it. */
+  fail(message: string): void;
+}
+
+/**
+ * Holds the page's next call of `operation` on its way to the backend, so a
+ * test can act while it is in flight (a slow disk, a slow load).
+ */
+export async function holdNextCall(page: Page, operation: string): Promise<HeldCall> {
+  let arrived!: () => void;
+  const reached = new Promise<void>((resolve) => (arrived = resolve));
+  let decide!: (failure: string | null) => void;
+  const decided = new Promise<string | null>((resolve) => (decide = resolve));
+  await page.route(
+    `**/api/call/${operation}`,
+    async (route) => {
+      arrived();
+      const failure = await decided;
+      if (failure === null) await route.continue();
+      else await route.fulfill({ status: 422, contentType: "application/json", body: JSON.stringify({ error: failure }) });
+    },
+    { times: 1 },
+  );
+  return { reached, release: () => decide(null), fail: (message) => decide(message) };
+}

@@ -337,6 +337,7 @@ export function ProseEditor(props: ProseEditorProps) {
         className={"editor-title" + (aids.dimTitle && !titleFocused ? " dim" : "")}
         value={title}
         placeholder="Title"
+        aria-label="Title"
         spellCheck
         onChange={onTitleChange}
         onKeyDown={blurOnEnter}
@@ -349,6 +350,7 @@ export function ProseEditor(props: ProseEditorProps) {
           ref={fieldRef}
           className="editor-body"
           placeholder="Start writing…"
+          aria-label="Text"
           spellCheck
           onSelect={onSelect}
           onKeyDown={onKeyDown}
@@ -356,11 +358,18 @@ export function ProseEditor(props: ProseEditorProps) {
           onWheel={onWheel}
         />
       </div>
-      {showStatus && (
+      {showStatus ? (
         <div className="editor-status">
           <span>{numberFormat.format(words)} words</span>
-          <span className={"save-" + autosave.status}>{saveStatusText(autosave)}</span>
+          <span className={"save-" + autosave.status} role="status">
+            {saveStatusText(autosave)}
+          </span>
         </div>
+      ) : (
+        // With the bar hidden the save state is still read out.
+        <p className="visually-hidden" role="status">
+          {saveStatusText(autosave)}
+        </p>
       )}
     </div>
   );

@@ -1,4 +1,4 @@
-import type { DragEvent } from "react";
+import { type DragEvent, type KeyboardEvent, useLayoutEffect, useRef } from "react";
 import type { ChapterInfo, ManuscriptPart } from "../../bridge/records";
 import { blurOnEnter } from "../../shared/blur-on-enter";
 import type { DocKind } from "../../model/file-names";
@@ -21,6 +21,11 @@ interface DocListProps {
   onDrop: (target: ListPlace) => void;
   onDragEnd: () => void;
   onTrash: (place: ListPlace) => void;
+  /** Alt+Up (-1) and Alt+Down (+1) on a focused row. */
+  onMove: (place: ListPlace, step: -1 | 1) => void;
+  /** The row to give the keyboard focus once drawn (after a move or a deletion). */
+  focusRow: Selection | null;
+  onRowFocused: () => void;
   onMakeChapter?: (index: number) => void;
   onAddPart?: (filename: string) => void;
   onEditPart?: (id: string, label: string) => void;
@@ -31,7 +36,22 @@ interface DocListProps {
 // The rows of one list (chapters or scenes), each a drop target that puts the
 // dragged row before it, and the end zone that puts it last.
 export function DocList(props: DocListProps) {
-  const { kind, rows, parts, selected, dragSource, dropHighlight } = props;
+  const { kind, rows, parts, selected, dragSource, dropHighlight, focusRow, onRowFocused } = props;
+  const rowButtons = useRef(new Map<string, HTMLButtonElement>());
+
+  useLayoutEffect(() => {
+    if (focusRow?.kind !== kind) return;
+    const button = rowButtons.current.get(focusRow.filename);
+    if (!button) return;
+    button.focus();
+    onRowFocused();
+  }, [focusRow, kind, rows, onRowFocused]);
+
+  function moveByKey(event: KeyboardEvent<HTMLButtonElement>, index: number) {
+    if (!event.altKey || (event.key !== "ArrowUp" && event.key !== "ArrowDown")) return;
+    event.preventDefault();
+    props.onMove({ kind, index }, event.key === "ArrowUp" ? -1 : 1);
+  }
 
   function targetHandlers(index: number) {
     const accepts = dragSource !== null && dragSource.kind === kind;
@@ -98,11 +118,17 @@ export function DocList(props: DocListProps) {
               onDragEnd={props.onDragEnd}
             >
               <button
+                ref={(button) => {
+                  if (button) rowButtons.current.set(row.filename, button);
+                  else rowButtons.current.delete(row.filename);
+                }}
                 type="button"
                 className={`doc-row-main${active ? " active" : ""}`}
                 aria-current={active ? "true" : undefined}
+                aria-keyshortcuts="Alt+ArrowUp Alt+ArrowDown"
                 title={row.title}
                 onClick={() => props.onSelect({ kind, filename: row.filename })}
+                onKeyDown={(event) => moveByKey(event, index)}
               >
                 <span className="doc-row-title">{row.title}</span>
                 <span className="doc-row-count">{row.wordCount.toLocaleString()}</span>

@@ -79,6 +79,8 @@ export function ManuscriptView({ project, focusTarget, workspace }: SectionProps
   const [dragSource, setDragSource] = useState<ListPlace | null>(null);
   const [dropHighlight, setDropHighlight] = useState<ListPlace | null>(null);
   const [baseline, setBaseline] = useState<number | null>(null);
+  const [rowFocus, setRowFocus] = useState<Selection | null>(null);
+  const newChapterButton = useRef<HTMLButtonElement>(null);
 
   const editor = useRef<EditorHandle | null>(null);
   // Parts as last drawn, for steps that finish after an await.
@@ -170,7 +172,11 @@ export function ManuscriptView({ project, focusTarget, workspace }: SectionProps
       const wasOpen = await releaseIfOpen(kind, row.filename);
       await whileShown(kind === "chapter" ? api.DeleteChapter(path, row.filename) : api.DeleteScene(path, row.filename));
       const [listedChapters, listedScenes] = await reloadDocs();
-      if (wasOpen) setSelected(selectionAfterDelete(kind, index, listedChapters, listedScenes));
+      // The neighbouring row takes the place, and the keyboard focus of the row's gone "✕".
+      const neighbour = selectionAfterDelete(kind, index, listedChapters, listedScenes);
+      if (wasOpen) setSelected(neighbour);
+      if (neighbour) setRowFocus(neighbour);
+      else newChapterButton.current?.focus();
     } catch (failure) {
       fail(failure);
     }
@@ -226,19 +232,33 @@ export function ManuscriptView({ project, focusTarget, workspace }: SectionProps
   function drop(target: ListPlace) {
     const source = dragSource;
     endDrag();
-    if (!source || source.kind !== target.kind) return;
-    const list = target.kind === "chapter" ? chapters : scenes;
-    const next = moveRow(list, source.index, target.index);
-    if (!next) return;
-    setRows(target.kind, next);
+    if (source && source.kind === target.kind) reorder(target.kind, source.index, target.index);
+  }
+
+  // Alt+Up puts the row before the one above it, Alt+Down after the one below.
+  function moveByKey({ kind, index }: ListPlace, step: -1 | 1) {
+    const moved = reorder(kind, index, step < 0 ? index - 1 : index + 2);
+    if (moved) setRowFocus({ kind, filename: moved });
+  }
+
+  /** Moves a row as a drop at `target` does, stores the order, and names the row moved. */
+  function reorder(kind: DocKind, source: number, target: number): string | null {
+    const list = kind === "chapter" ? chapters : scenes;
+    if (target < 0 || target > list.length) return null;
+    const next = moveRow(list, source, target);
+    if (!next) return null;
+    setRows(kind, next);
     const names = next.map((row) => row.filename);
-    void orderWrites(() => api.SetManuscriptOrder(path, target.kind, names)).catch(fail);
+    void orderWrites(() => api.SetManuscriptOrder(path, kind, names)).catch(fail);
+    return list[source]?.filename ?? null;
   }
 
   function endDrag() {
     setDragSource(null);
     setDropHighlight(null);
   }
+
+  const clearRowFocus = useCallback(() => setRowFocus(null), []);
 
   const onSaved = useCallback(
     (kind: DocKind, filename: string, title: string, wordCount: number) =>
@@ -261,6 +281,9 @@ export function ManuscriptView({ project, focusTarget, workspace }: SectionProps
     onDrop: drop,
     onDragEnd: endDrag,
     onTrash: (place: ListPlace) => void moveToTrash(place.kind, place.index),
+    onMove: moveByKey,
+    focusRow: rowFocus,
+    onRowFocused: clearRowFocus,
   };
   const listVisible = listShown && !focusMode;
   const showSession = dailyWordGoal > 0 && baseline !== null;
@@ -287,7 +310,13 @@ export function ManuscriptView({ project, focusTarget, workspace }: SectionProps
               onStoreParts={() => storeParts(latestParts.current)}
               onRemovePart={(part) => void removePart(part)}
             />
-            <button type="button" className="new-doc" disabled={creating || !loaded} onClick={() => void newChapter()}>
+            <button
+              ref={newChapterButton}
+              type="button"
+              className="new-doc"
+              disabled={creating || !loaded}
+              onClick={() => void newChapter()}
+            >
               + New Chapter
             </button>
             {scenes.length > 0 && (
