@@ -1,8 +1,11 @@
 # The two commands a newcomer needs: `make run` and `make test`.
+# `make install` (PREFIX, DESTDIR) and `make package` (a .deb in the build
+# folder) are for putting Oakscribe on a machine.
 BUILD ?= build
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps interface backend
+.PHONY: run test deps interface backend install package
 
 deps:
 	@scripts/install-deps.sh
@@ -19,3 +22,9 @@ run: backend
 
 test: backend
 	@scripts/test.sh $(BUILD)
+
+install: backend
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+package: backend
+	@cd $(BUILD) && cpack -G DEB

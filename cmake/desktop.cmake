@@ -8,6 +8,8 @@ endif()
 
 enable_language(C)
 find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
+# The spelling engine WebKit checks with, asked which dictionaries exist.
+pkg_check_modules(ENCHANT REQUIRED IMPORTED_TARGET enchant-2)
 
 # The bundle lists whatever the interface build produced; the glob is
 # checked again at every build because its file names carry content hashes.
@@ -37,7 +39,7 @@ file(GLOB OAK_GTK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/gtk
 add_executable(oakscribe ${CMAKE_SOURCE_DIR}/src/main.cpp ${OAK_GTK_SOURCES}
   ${OAK_INTERFACE_SOURCE})
 target_compile_options(oakscribe PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${OAK_WARNINGS}>)
-target_link_libraries(oakscribe PRIVATE oakscribe_core PkgConfig::GTK)
+target_link_libraries(oakscribe PRIVATE oakscribe_core PkgConfig::GTK PkgConfig::ENCHANT)
 
 # The dialogs driven from a worker thread, for tests/desktop/dialogs.sh.
 add_executable(desktop_dialog_check ${CMAKE_SOURCE_DIR}/tests/desktop/dialog_check.cpp

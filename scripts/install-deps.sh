@@ -12,6 +12,8 @@ DEBIAN_PACKAGES=(
   git chromium
   xvfb xdotool imagemagick x11-utils xclip
   dbus dbus-x11 gnome-keyring libsecret-tools
+  libenchant-2-dev hunspell-en-us
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )
 
 sudo_if_needed() {

@@ -1,14 +1,44 @@
 // The desktop program: one App on the system's secret store and bookmarks,
 // one window showing the embedded interface.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "app/app.h"
+#include "app/command_line.h"
 #include "platform/bookmarks.h"
 #include "platform/gtk/desktop.h"
 #include "platform/secret_service.h"
 
-int main() {
+namespace {
+
+std::string workingFolder() {
+  std::error_code error;
+  std::filesystem::path here = std::filesystem::current_path(error);
+  return error ? "." : here.string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const oak::CommandLine line =
+      oak::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), workingFolder());
+  switch (line.action) {
+    case oak::CommandLine::Action::help:
+      std::fputs(oak::usageText().c_str(), stdout);
+      return 0;
+    case oak::CommandLine::Action::version:
+      std::fputs(oak::versionText().c_str(), stdout);
+      return 0;
+    case oak::CommandLine::Action::misuse:
+      std::fprintf(stderr, "oakscribe: %s\nTry “oakscribe --help” for more information.\n",
+                   line.problem.c_str());
+      return 2;
+    case oak::CommandLine::Action::run:
+      break;
+  }
+
   auto app = std::make_shared<oak::App>(
       oak::Services{oak::makeSystemSecretBackend(), oak::makeSystemBookmarks()});
   const oak::gtk::WindowOptions window{
@@ -22,7 +52,7 @@ int main() {
       .blue = 19 / 255.0,
       .alpha = 1,
   };
-  if (oak::Status shell = oak::gtk::runDesktop(app, window); !shell) {
+  if (oak::Status shell = oak::gtk::runDesktop(app, window, line.book); !shell) {
     std::fprintf(stderr, "Error: %s\n", shell.error().message.c_str());
   }
   return 0;

@@ -16,4 +16,14 @@ if(TARGET oakscribe)
   add_test(NAME desktop_dialogs
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop/dialogs.sh $<TARGET_FILE:desktop_dialog_check>)
   set_tests_properties(desktop_dialogs PROPERTIES TIMEOUT 300)
+  add_test(NAME desktop_spelling
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop/spelling.sh $<TARGET_FILE:oakscribe>)
+  set_tests_properties(desktop_spelling PROPERTIES TIMEOUT 400)
+  # Installed as `make install` and packaged as `make package` do.
+  add_test(NAME desktop_install
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop/install.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  set_tests_properties(desktop_install PROPERTIES TIMEOUT 400)
+  add_test(NAME desktop_package
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop/package.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(desktop_package PROPERTIES TIMEOUT 600)
 endif()

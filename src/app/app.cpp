@@ -9,6 +9,7 @@
 #include "history/git_history.h"
 #include "history/git_remote.h"
 #include "history/github_account.h"
+#include "store/open_book.h"
 #include "store/project.h"
 
 namespace oak {
@@ -60,6 +61,10 @@ Result<std::optional<Project>> App::CreateProject(const std::string& name) {
 Result<std::optional<Project>> App::OpenProject() { return openProject(shell(), grants_); }
 
 Result<Project> App::LoadProject(const std::string& path) { return loadProject(grants_, path); }
+
+Result<Project> App::openNamedBook(const std::string& folder) {
+  return openBookFromCommandLine(grants_, folder);
+}
 
 Result<ProjectMeta> App::SaveProjectMeta(const std::string& path, const ProjectMeta& meta) {
   return saveProjectMeta(path, meta);

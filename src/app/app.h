@@ -41,6 +41,9 @@ class App {
   Result<std::optional<Project>> CreateProject(const std::string& name);
   Result<std::optional<Project>> OpenProject();
   Result<Project> LoadProject(const std::string& path);
+  // The book named on the command line, opened as if chosen in the open
+  // dialog; not exposed to the interface.
+  Result<Project> openNamedBook(const std::string& folder);
   Result<ProjectMeta> SaveProjectMeta(const std::string& path, const ProjectMeta& meta);
 
   // Manuscript

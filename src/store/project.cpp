@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/text.h"
+#include "store/open_book.h"
 #include "store/seeds.h"
 
 namespace oak {
@@ -136,9 +137,8 @@ Result<std::optional<Project>> openProject(Shell& shell, GrantedFolders& grants)
       {.title = "Open a project folder", .defaultDir = "", .canCreateFolders = false});
   if (!chosen) return fail(chosen.error());
   if (chosen->empty()) return std::nullopt;
-  auto project = loadProject(grants, *chosen);
+  auto project = openChosenFolder(grants, *chosen);
   if (!project) return fail(project.error());
-  grants.remember(*chosen);
   return std::move(*project);
 }
 

@@ -176,13 +176,8 @@ xdotool windowfocus --sync "$dialog"
 # chosen; from the home folder it can.
 xdotool key alt+Home ctrl+l type --delay 20 "$books/smoke-book/"
 confirm_until_closed "Open a project folder" || fail "the Open Project dialog did not close"
-ready_word=Lantern
-editor_ready() {
-  xdotool mousemove --window "$window" 700 400 click 1 key ctrl+End type --delay 20 " $ready_word"
-  sleep 3
-  grep -q "$ready_word" "$chapter"
-}
-wait_for 60 editor_ready || fail "nothing typed into the chapter was autosaved"
+wait_for 60 typed_into_chapter "$window" "$chapter" Lantern ||
+  fail "nothing typed into the chapter was autosaved"
 line="Quitting keeps this line."
 xdotool key Return type --delay 20 "$line"
 xdotool key ctrl+q

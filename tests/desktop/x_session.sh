@@ -37,3 +37,19 @@ confirm_until_closed() {
     sleep 2
   done
 }
+
+# A small book at $1: project.json named $2 and one chapter.
+make_book() {
+  mkdir -p "$1/manuscript"
+  printf '{\n  "name": "%s"\n}\n' "$2" >"$1/project.json"
+  printf '# Chapter 1\n\nThe ferry left at dawn.\n' >"$1/manuscript/chapter-01.md"
+}
+
+# Clicks into the chapter shown in window $1, types $3 at its end and checks
+# that the chapter file $2 holds it a moment later: the book is open in the
+# editor and saving. Meant for wait_for, which repeats it until then.
+typed_into_chapter() {
+  xdotool mousemove --window "$1" 700 400 click 1 key ctrl+End type --delay 20 " $3"
+  sleep 3
+  grep -q "$3" "$2"
+}

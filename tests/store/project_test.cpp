@@ -410,5 +410,66 @@ TEST(ProjectGrants, FoldersAreRememberedOnlyOnceAProjectIsThere) {
   EXPECT_EQ(bookmarks->opened, std::vector<std::string>{"grant:" + book});
 }
 
+TEST(ProjectGrants, ABookNamedOnTheCommandLineIsOpenedAndRememberedLikeAChosenOne) {
+  TempDir tmp;
+  EnvScope configHome("XDG_CONFIG_HOME", (tmp / "config").c_str());
+  auto bookmarks = std::make_shared<RecordingBookmarks>();
+  ScriptedShell shell;
+  App app(test::testServices(makeMemorySecretBackend(), bookmarks));
+  app.startup(&shell);
+  writeText(tmp / "ash" / "project.json", R"({"name": "Ash"})");
+  const std::string book = (tmp / "ash").string();
+  fs::create_symlink(tmp / "ash", tmp / "link");
+
+  shell.queueAnswers({book});
+  auto chosen = app.OpenProject();
+  ASSERT_TRUE(chosen && chosen->has_value());
+  auto named = app.openNamedBook(book);
+  ASSERT_TRUE(named) << named.error().message;
+  EXPECT_EQ(named->path, (*chosen)->path);
+  EXPECT_EQ(named->meta, (*chosen)->meta);
+  // A link the writer names is followed to its folder, and remembered by its name.
+  auto linked = app.openNamedBook((tmp / "link").string());
+  ASSERT_TRUE(linked) << linked.error().message;
+  EXPECT_EQ(linked->meta.name, "Ash");
+  EXPECT_EQ(bookmarks->remembered, (std::vector<std::string>{book, book, (tmp / "link").string()}));
+}
+
+TEST(ProjectGrants, WhatIsNotABookIsRefusedWithItsNameAndWhy) {
+  TempDir tmp;
+  EnvScope configHome("XDG_CONFIG_HOME", (tmp / "config").c_str());
+  auto bookmarks = std::make_shared<RecordingBookmarks>();
+  App app(test::testServices(makeMemorySecretBackend(), bookmarks));
+  writeText(tmp / "notes.txt", "not a book");
+  writeText(tmp / "plain" / "keep.txt", "mine");
+  writeText(tmp / "broken" / "project.json", "{");
+
+  struct Case {
+    const char* name;
+    std::string folder;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"missing", (tmp / "gone").string(), "there is no such folder"},
+      {"below a file", (tmp / "notes.txt" / "book").string(), "there is no such folder"},
+      {"a file", (tmp / "notes.txt").string(), "it is not a folder"},
+      {"no project.json", (tmp / "plain").string(),
+       "this folder is not an Oakscribe project (no project.json found)"},
+      {"damaged project.json", (tmp / "broken").string(), "project.json is not valid JSON: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto opened = app.openNamedBook(c.folder);
+    ASSERT_FALSE(opened);
+    EXPECT_TRUE(
+        opened.error().message.starts_with("Oakscribe could not open “" + c.folder + "”: " + c.why))
+        << opened.error().message;
+  }
+  EXPECT_TRUE(bookmarks->remembered.empty());
+  EXPECT_EQ(readText(tmp / "plain" / "keep.txt"), "mine");
+  EXPECT_EQ(readText(tmp / "broken" / "project.json"), "{");
+  EXPECT_FALSE(fs::exists(tmp / "plain" / "project.json"));
+}
+
 }  // namespace
 }  // namespace oak

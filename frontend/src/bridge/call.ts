@@ -9,8 +9,10 @@ import {
   type DesktopHost,
   type Transport,
 } from "./transport";
+import type { Project } from "./records";
 
 let transport: Transport | undefined;
+let launchAsked = false;
 let flushPending: () => Promise<void> = () => Promise.resolve();
 
 function host(): DesktopHost {
@@ -63,7 +65,19 @@ export async function setClipboard(text: string): Promise<boolean> {
   }
 }
 
-/** Forgets the chosen transport; for tests that swap the page's globals. */
+/**
+ * The book named on the desktop program's command line, opened as the open
+ * dialog opens one: asked once per page, and only in the desktop window
+ * (otherwise null, with nothing to wait for).
+ */
+export function takeLaunchProject(): Promise<Project | null> | null {
+  if (launchAsked || !inDesktop()) return null;
+  launchAsked = true;
+  return call("shell.launchProject") as Promise<Project | null>;
+}
+
+/** Forgets the chosen transport and the launch question; for tests that swap the page's globals. */
 export function resetTransport(): void {
   transport = undefined;
+  launchAsked = false;
 }

@@ -1,5 +1,5 @@
-import { useRef, useState, type FormEvent } from "react";
-import { api } from "../bridge";
+import { useEffect, useRef, useState, type FormEvent } from "react";
+import { api, takeLaunchProject } from "../bridge";
 import type { Project } from "../bridge/records";
 import { errorMessage } from "../shared/errors";
 import { useWhileShown } from "../shared/load";
@@ -34,6 +34,13 @@ export function StartScreen({ onOpen }: StartScreenProps) {
     }
     setBusy(false);
   }
+
+  // A book named on the desktop program's command line opens at once; when
+  // it cannot, the start screen says why.
+  useEffect(() => {
+    const launch = takeLaunchProject();
+    if (launch) void runOpening(() => launch);
+  }, []);
 
   function create(event: FormEvent) {
     event.preventDefault();

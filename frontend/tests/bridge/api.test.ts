@@ -1,7 +1,7 @@
 import { readFileSync } from "node:fs";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { api, call, setClipboard } from "../../src/bridge";
-import { resetTransport } from "../../src/bridge/call";
+import { resetTransport, takeLaunchProject } from "../../src/bridge/call";
 
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -85,5 +85,28 @@ describe("setClipboard", () => {
   ])("browser clipboard gives $expected", async ({ writeText, expected }) => {
     vi.stubGlobal("navigator", { clipboard: { writeText } });
     await expect(setClipboard("ABCD-1234")).resolves.toBe(expected);
+  });
+});
+
+describe("takeLaunchProject", () => {
+  const book = { path: "/books/ash", meta: { name: "Ash" } };
+
+  it("asks the desktop program once per page for the book on its command line", async () => {
+    const sent = stubDesktop(() => ({ ok: true, payload: book }));
+    await expect(takeLaunchProject()).resolves.toEqual(book);
+    expect(takeLaunchProject()).toBeNull();
+    expect(sent).toEqual([{ op: "shell.launchProject", args: [] }]);
+  });
+
+  it("passes on why the book could not be opened", async () => {
+    stubDesktop(() => ({ ok: false, payload: "Oakscribe could not open “/books/x”: there is no such folder" }));
+    await expect(takeLaunchProject()).rejects.toThrowError("there is no such folder");
+  });
+
+  it("asks nothing outside the desktop window", () => {
+    const fetchFn = vi.fn();
+    vi.stubGlobal("fetch", fetchFn);
+    expect(takeLaunchProject()).toBeNull();
+    expect(fetchFn).not.toHaveBeenCalled();
   });
 });

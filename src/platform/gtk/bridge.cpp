@@ -123,15 +123,32 @@ void Bridge::receive(const std::string& text) {
                     : settleScript(call->id, true, done));
     return;
   }
+  if (call->op == "shell.launchProject") {
+    if (auto open = std::exchange(launchProject_, nullptr)) {
+      runOnThread(call->id, std::move(open));
+    } else {
+      settleLater(view, calls_, settleScript(call->id, true, nullptr));
+    }
+    return;
+  }
+  runOnThread(call->id, [operations = operations_, op = std::move(call->op),
+                         args = std::move(call->args)] { return operations->call(op, args); });
+}
+
+void Bridge::runOnThread(const Json& id, std::function<CallOutcome()> work) {
+  auto view = std::make_shared<WeakView>(view_);
   try {
-    std::thread([view, calls = calls_, operations = operations_, request = std::move(*call)] {
-      CallOutcome outcome = operations->call(request.op, request.args);
-      settleLater(view, calls, settleScript(request.id, outcome));
+    std::thread([view, calls = calls_, id, work = std::move(work)] {
+      settleLater(view, calls, settleScript(id, work()));
     }).detach();
   } catch (const std::system_error& e) {
     settleLater(view, calls_,
-                settleScript(call->id, false, std::string("cannot start the call: ") + e.what()));
+                settleScript(id, false, std::string("cannot start the call: ") + e.what()));
   }
+}
+
+void Bridge::offerLaunchProject(std::function<CallOutcome()> open) {
+  launchProject_ = std::move(open);
 }
 
 }  // namespace oak::gtk

@@ -27,6 +27,10 @@ class Bridge {
   // received meanwhile, has ended; at once when none is running.
   void whenIdle(std::function<void()> done);
 
+  // The page's first "shell.launchProject" call answers with `open`'s outcome
+  // (on a thread of its own, like an operation); every other one with null.
+  void offerLaunchProject(std::function<CallOutcome()> open);
+
   // Calls received and not yet settled; touched on the main loop only.
   struct CallCount {
     int running = 0;
@@ -37,11 +41,13 @@ class Bridge {
  private:
   static void onMessage(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self);
   void receive(const std::string& text);
+  void runOnThread(const Json& id, std::function<CallOutcome()> work);
 
   WebKitWebView* view_;
   std::shared_ptr<const OperationTable> operations_;
   gulong handler_ = 0;
   std::shared_ptr<CallCount> calls_ = std::make_shared<CallCount>();
+  std::function<CallOutcome()> launchProject_;
 };
 
 }  // namespace oak::gtk

@@ -12,6 +12,8 @@
 #include "platform/gtk/interface_scheme.h"
 #include "platform/gtk/menus.h"
 #include "platform/gtk/orderly_quit.h"
+#include "platform/gtk/spelling.h"
+#include "platform/languages.h"
 
 namespace oak::gtk {
 
@@ -19,6 +21,8 @@ namespace {
 
 // How long quitting waits for the page's writes and the calls in flight.
 constexpr guint kQuitLimitSeconds = 10;
+
+constexpr const char* kApplicationId = "com.oakscribe.Oakscribe";
 
 // What the call threads share; it lives until the last of them ends.
 struct Backend {
@@ -29,19 +33,6 @@ struct Backend {
   OperationTable table;
 };
 
-// The user's languages as locale names ("en_US", "en"), most wanted first:
-// the page's language and the spelling dictionaries follow them.
-std::vector<std::string> userLanguages() {
-  std::vector<std::string> languages;
-  for (const gchar* const* name = g_get_language_names(); *name; ++name) {
-    std::string language = *name;
-    if (language == "C" || language == "POSIX") continue;
-    if (language.find_first_of(".@") != std::string::npos) continue;
-    languages.push_back(language);
-  }
-  return languages;
-}
-
 // NULL-terminated, for WebKit; the strings live as long as the process.
 std::vector<const gchar*> languageNames() {
   static const std::vector<std::string> languages = userLanguages();
@@ -49,13 +40,6 @@ std::vector<const gchar*> languageNames() {
   for (const std::string& language : languages) names.push_back(language.c_str());
   names.push_back(nullptr);
   return names;
-}
-
-void enableSpellChecking(WebKitWebContext* context) {
-  webkit_web_context_set_spell_checking_enabled(context, TRUE);
-  std::vector<const gchar*> languages = languageNames();
-  if (languages.size() > 1)
-    webkit_web_context_set_spell_checking_languages(context, languages.data());
 }
 
 WebKitWebContext* makeWebContext() {
@@ -114,12 +98,21 @@ GtkWidget* makeWindow(const WindowOptions& options) {
   return window;
 }
 
+// The book named on the command line, for the page's first question.
+std::function<CallOutcome()> openBook(std::shared_ptr<App> app, std::string folder) {
+  return [app = std::move(app), folder = std::move(folder)]() -> CallOutcome {
+    auto project = app->openNamedBook(folder);
+    if (!project) return {CallStatus::failed, nullptr, project.error().message};
+    return {CallStatus::ok, Json(*project), {}};
+  };
+}
+
 // The window shows first, with its menus and background; the web view, whose
 // set-up takes longer than the rest of the start, follows once it has drawn.
 class Desktop {
  public:
-  Desktop(std::shared_ptr<App> app, const WindowOptions& options)
-      : app_(std::move(app)), options_(options) {}
+  Desktop(std::shared_ptr<App> app, const WindowOptions& options, std::string book)
+      : app_(std::move(app)), options_(options), book_(std::move(book)) {}
 
   void show() {
     GtkWidget* window = makeWindow(options_);
@@ -159,6 +152,7 @@ class Desktop {
     bridge_ = std::make_unique<Bridge>(
         view, std::shared_ptr<const OperationTable>(backend, &backend->table));
     quit_->attach(view, bridge_.get());
+    if (!book_.empty()) bridge_->offerLaunchProject(openBook(app_, book_));
     keepOnInterface(view, [app = app_](const std::string& url) { (void)app->OpenURL(url); });
     watchPage(view);
     g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
@@ -173,10 +167,12 @@ class Desktop {
     if (event != WEBKIT_LOAD_FINISHED) return;
     g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(onLoadChanged), nullptr);
     enableSpellChecking(webkit_web_view_get_context(view));
+    reportSpelling(webkit_web_view_get_context(view));
   }
 
   std::shared_ptr<App> app_;
   WindowOptions options_;
+  std::string book_;
   MenuTarget menus_;
   GtkWidget* column_ = nullptr;
   std::unique_ptr<Bridge> bridge_;
@@ -185,13 +181,16 @@ class Desktop {
 
 }  // namespace
 
-Status runDesktop(std::shared_ptr<App> app, const WindowOptions& options) {
-  g_set_prgname("oakscribe");
+Status runDesktop(std::shared_ptr<App> app, const WindowOptions& options, const std::string& book) {
+  // The launcher's entry, the icon and the window's class share one name.
+  g_set_prgname(kApplicationId);
+  gdk_set_program_class(kApplicationId);
   g_set_application_name(options.title.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
   // The interface is dark; so are the menus.
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
-  Desktop desktop(std::move(app), options);
+  gtk_window_set_default_icon_name(kApplicationId);
+  Desktop desktop(std::move(app), options, book);
   desktop.show();
   gtk_main();
   return {};

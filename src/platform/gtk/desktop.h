@@ -19,6 +19,8 @@ struct WindowOptions {
 };
 
 // Runs until the window closes; fails only when the shell cannot start.
-Status runDesktop(std::shared_ptr<App> app, const WindowOptions& options);
+// A `book` folder is opened at once, as if chosen in the open dialog.
+Status runDesktop(std::shared_ptr<App> app, const WindowOptions& options,
+                  const std::string& book = "");
 
 }  // namespace oak::gtk

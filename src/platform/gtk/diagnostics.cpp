@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 namespace oak::gtk {
 
@@ -116,6 +117,30 @@ void addScript(WebKitUserContentManager* content, const char* source) {
   webkit_user_script_unref(script);
 }
 
+void printLine(const char* what, const nlohmann::json& value) {
+  std::printf("oakscribe-%s %s\n", what, value.dump().c_str());
+  std::fflush(stdout);
+}
+
+// Connected after every other handler, so it sees the menu as shown.
+gboolean onContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                       gpointer) {
+  nlohmann::json items = nlohmann::json::array();
+  for (GList* at = webkit_context_menu_get_items(menu); at; at = at->next) {
+    auto* item = static_cast<WebKitContextMenuItem*>(at->data);
+    // The item's label is only kept by its GtkAction.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkAction* action = webkit_context_menu_item_get_action(item);
+    const gchar* label = action ? gtk_action_get_label(action) : nullptr;
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    items.push_back({{"guess", webkit_context_menu_item_get_stock_action(item) ==
+                                   WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS},
+                     {"label", label ? label : ""}});
+  }
+  printLine("context-menu", items);
+  return FALSE;
+}
+
 }  // namespace
 
 void watchWindow(GtkWindow* window) {
@@ -125,6 +150,9 @@ void watchWindow(GtkWindow* window) {
 }
 
 void watchPage(WebKitWebView* view) {
+  if (enabled("OAKSCRIBE_SPELLING_REPORT")) {
+    g_signal_connect_after(view, "context-menu", G_CALLBACK(onContextMenu), nullptr);
+  }
   bool timing = enabled("OAKSCRIBE_STARTUP_TIMING");
   bool bridgeCheck = enabled("OAKSCRIBE_BRIDGE_SELFCHECK");
   if (!timing && !bridgeCheck) return;
@@ -134,6 +162,18 @@ void watchPage(WebKitWebView* view) {
                    G_CALLBACK(onDiagnostic), nullptr);
   if (timing) addScript(content, kPaintProbe);
   if (bridgeCheck) addScript(content, kBridgeCheck);
+}
+
+void reportSpelling(WebKitWebContext* context) {
+  if (!enabled("OAKSCRIBE_SPELLING_REPORT")) return;
+  nlohmann::json languages = nlohmann::json::array();
+  if (webkit_web_context_get_spell_checking_enabled(context)) {
+    for (const gchar* const* at = webkit_web_context_get_spell_checking_languages(context);
+         at && *at; ++at) {
+      languages.push_back(*at);
+    }
+  }
+  printLine("spelling", languages);
 }
 
 }  // namespace oak::gtk

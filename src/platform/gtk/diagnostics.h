@@ -6,7 +6,9 @@
 //   OAKSCRIBE_BRIDGE_SELFCHECK=1 makes the page call operations through the
 //                                bridge (one of them creates a project in
 //                                the folder chosen in its dialog) and prints
-//                                what came back.
+//                                what came back;
+//   OAKSCRIBE_SPELLING_REPORT=1  prints the spelling dictionaries in use and
+//                                the items of every context menu shown.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -16,5 +18,7 @@ namespace oak::gtk {
 void watchWindow(GtkWindow* window);
 // Before the page loads.
 void watchPage(WebKitWebView* view);
+// Once spell checking is set up.
+void reportSpelling(WebKitWebContext* context);
 
 }  // namespace oak::gtk

@@ -1,0 +1,41 @@
+#include "store/open_book.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "store/project.h"
+
+namespace oak {
+
+namespace {
+
+// Why the folder cannot hold a book, in a writer's words; nothing when it can.
+std::optional<std::string> notAFolder(const std::string& folder) {
+  struct stat info {};
+  // The writer named it: a link to a folder is that folder.
+  if (::stat(folder.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return "there is no such folder";
+    return systemError("stat", folder, errno).message;
+  }
+  if (!S_ISDIR(info.st_mode)) return "it is not a folder";
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<Project> openChosenFolder(GrantedFolders& grants, const std::string& folder) {
+  auto project = loadProject(grants, folder);
+  if (project) grants.remember(folder);
+  return project;
+}
+
+Result<Project> openBookFromCommandLine(GrantedFolders& grants, const std::string& folder) {
+  const std::string cannot = "Oakscribe could not open “" + folder + "”: ";
+  if (auto why = notAFolder(folder)) return fail(cannot + *why);
+  auto project = openChosenFolder(grants, folder);
+  if (!project) return wrap(cannot, project.error());
+  return project;
+}
+
+}  // namespace oak

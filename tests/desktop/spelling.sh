@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Spelling checked out of the box, with the user's language and without one:
+# under an English locale and under the C locale the program checks with the
+# installed English dictionary, misspelled words typed into a chapter get
+# the engine's underline, and right-clicking one offers its suggestions.
+# Usage: spelling.sh PROGRAM
+set -euo pipefail
+program=$1
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work"/app.out "$work"/app.err; do [ -s "$f" ] && sed 's/^/  | /' "$f" >&2; done
+  exit 1
+}
+
+source "$(dirname "$0")/x_session.sh"
+start_x_session || fail "no X session"
+
+# The pixels of the spelling underline in a screenshot of the page, white on
+# black, below the menu bar.
+marks() {
+  convert "$1" -crop +0+40 +repage -fuzz 12% -fill white -opaque '#ff0000' \
+    -fill black +opaque white "$2"
+}
+mark_count() { convert "$1" -format '%[fx:round(mean*w*h)]' info:; }
+
+check_locale() {
+  local locale=$1 book=$HOME/Documents/book-${1%%.*}
+  make_book "$book" "Spelling"
+  local chapter=$book/manuscript/chapter-01.md
+  env LANG="$locale" LC_ALL= LANGUAGE= OAKSCRIBE_SPELLING_REPORT=1 "$program" "$book" \
+    >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  window=""
+  find_window() {
+    window=$(xdotool search --onlyvisible --name '^Oakscribe$' 2>/dev/null | head -n1)
+    [ -n "$window" ]
+  }
+  wait_for 90 find_window || fail "$locale: no window appeared"
+  wait_for 90 typed_into_chapter "$window" "$chapter" Lantern || fail "$locale: the book did not open"
+  languages=$(sed -n 's/^oakscribe-spelling //p' "$work/app.out")
+  [[ "$languages" == *'"en_US"'* ]] || fail "$locale: spelling checks with $languages"
+
+  import -window "$window" "$work/before.png"
+  marks "$work/before.png" "$work/before-marks.png"
+  xdotool type --delay 30 " Teh writter wnet today. "
+  # The underline is drawn once the words are checked.
+  underlined() {
+    import -window "$window" "$work/after.png" 2>/dev/null || return 1
+    marks "$work/after.png" "$work/marks.png"
+    [ "$(mark_count "$work/marks.png")" -gt "$(mark_count "$work/before-marks.png")" ]
+  }
+  wait_for 30 underlined || fail "$locale: no misspelled word is underlined"
+
+  # Right-click the first underlined word: its suggestions are in the menu.
+  read -r x y < <(convert "$work/marks.png" -trim -format '%X %Y' info: | tr -d '+')
+  xdotool mousemove --window "$window" $((x + 6)) $((y + 40 - 6)) click 3
+  menu_shown() { grep -q '^oakscribe-context-menu ' "$work/app.out"; }
+  wait_for 20 menu_shown || fail "$locale: no context menu"
+  menu=$(sed -n 's/^oakscribe-context-menu //p' "$work/app.out" | tail -n1)
+  [[ "$menu" == *'{"guess":true,"label":"The"}'* ]] || fail "$locale: the menu offers $menu"
+  xdotool key Escape
+  xdotool key ctrl+q
+  wait_for 20 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "$locale: Ctrl+Q did not quit"
+  app_pid=""
+}
+
+check_locale C.UTF-8
+check_locale en_US.UTF-8
+echo "desktop spelling: ok"
