@@ -25,11 +25,11 @@ fail() {
 source "$(dirname "$0")/x_session.sh"
 start_x_session || fail "no X session"
 
-# The pixels of the spelling underline in a screenshot of the page, white on
-# black, below the menu bar.
+# The pixels of the spelling underline (a red wave, blended into the dark
+# page) in a screenshot, white on black, below the menu bar.
 marks() {
-  convert "$1" -crop +0+40 +repage -fuzz 12% -fill white -opaque '#ff0000' \
-    -fill black +opaque white "$2"
+  convert "$1" -crop +0+40 +repage -fuzz 20% -fill black +opaque '#a00607' \
+    -fill white -opaque '#a00607' "$2"
 }
 mark_count() { convert "$1" -format '%[fx:round(mean*w*h)]' info:; }
 
@@ -61,13 +61,16 @@ check_locale() {
   }
   wait_for 30 underlined || fail "$locale: no misspelled word is underlined"
 
-  # Right-click the first underlined word: its suggestions are in the menu.
-  read -r x y < <(convert "$work/marks.png" -trim -format '%X %Y' info: | tr -d '+')
-  xdotool mousemove --window "$window" $((x + 6)) $((y + 40 - 6)) click 3
+  # Right-click the middle of the underlined words, "writter": the engine's
+  # suggestions are in the menu.
+  sleep 2
+  underlined || fail "$locale: the underline went away"
+  read -r x y width < <(convert "$work/marks.png" -trim -format '%X %Y %w\n' info: | tr -d '+')
+  xdotool mousemove --window "$window" $((x + width / 2)) $((y + 40 - 6)) click 3
   menu_shown() { grep -q '^oakscribe-context-menu ' "$work/app.out"; }
   wait_for 20 menu_shown || fail "$locale: no context menu"
   menu=$(sed -n 's/^oakscribe-context-menu //p' "$work/app.out" | tail -n1)
-  [[ "$menu" == *'{"guess":true,"label":"The"}'* ]] || fail "$locale: the menu offers $menu"
+  [[ "$menu" == '[{"guess":true,"label":"writer"}'* ]] || fail "$locale: the menu offers $menu"
   xdotool key Escape
   xdotool key ctrl+q
   wait_for 20 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "$locale: Ctrl+Q did not quit"
