@@ -96,7 +96,7 @@ find_window() {
 wait_for 90 find_window || fail "no window appeared"
 class=$(xprop -id "$window" WM_CLASS)
 [ "$class" = "WM_CLASS(STRING) = \"$app_id\", \"$app_id\"" ] || fail "window class: $class"
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (16 x 16)' || fail "the window has no 16 px icon"
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window shows no icon from the installed theme"
 wait_for 90 typed_into_chapter "$window" "$book/manuscript/chapter-01.md" Lantern ||
   fail "the book named on the command line did not open in the editor"
 xdotool key ctrl+q

@@ -184,9 +184,10 @@ class Desktop {
 Status runDesktop(std::shared_ptr<App> app, const WindowOptions& options, const std::string& book) {
   // The launcher's entry, the icon and the window's class share one name.
   g_set_prgname(kApplicationId);
-  gdk_set_program_class(kApplicationId);
   g_set_application_name(options.title.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+  // Set once GTK has made its own, capitalised one.
+  gdk_set_program_class(kApplicationId);
   // The interface is dark; so are the menus.
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
   gtk_window_set_default_icon_name(kApplicationId);
