@@ -6,6 +6,9 @@ if(NOT TARGET oakscribe)
 endif()
 
 include(GNUInstallDirs)
+# `make install` and `make package` build first; installing (and cpack) then
+# only copies, instead of building every test and benchmark again.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(OAKSCRIBE_HOMEPAGE_URL "https://oakscribe.com" CACHE STRING
   "The project's web site; the metadata's screenshot is published under it")

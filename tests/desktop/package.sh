@@ -38,13 +38,15 @@ version=$("$work/tree/usr/bin/oakscribe" --version)
 depends=" $(field Depends | tr ',|' '  ') "
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for soname in $(readelf -d "$work/tree/usr/bin/oakscribe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-  owner=$(dpkg -S "/usr/lib/$multiarch/$soname" "/lib/$multiarch/$soname" 2>/dev/null | head -n1 | cut -d: -f1)
+  # Merged /usr: the library's package may list it under either folder.
+  owner=$( (dpkg -S "/usr/lib/$multiarch/$soname" "/lib/$multiarch/$soname" 2>/dev/null || true) |
+    head -n1 | cut -d: -f1)
   [ -n "$owner" ] || fail "no package holds $soname"
   [[ "$depends" == *" $owner "* ]] || fail "$soname comes from $owner, which is not among: $(field Depends)"
 done
 
 # 3. Exactly the installed files, under /usr, and nothing run at install or removal.
-dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./usr/||p' | grep -v '/$' | LC_ALL=C sort >"$work/files"
+dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./usr/||p' | grep -v -e '/$' -e '^$' | LC_ALL=C sort >"$work/files"
 diff -u <(installed_files) "$work/files" >&2 || fail "the package's files differ"
 scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -vx -e '' -e control -e md5sums || true)
 [ -z "$scripts" ] || fail "maintainer scripts: $scripts"
