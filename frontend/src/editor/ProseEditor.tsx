@@ -25,7 +25,7 @@ import {
   trimSpace,
 } from "../model/document";
 import { effectiveFocus, type FocusSettings, normalizeFocus } from "../model/focus";
-import { fieldEdit } from "./field-edits";
+import { editField, fieldEdit } from "./field-edits";
 import { indentEdit, outdentEdit } from "./indent";
 import { SegmentOverlay } from "./SegmentOverlay";
 import { applyEdit, type Replacement } from "../model/text-edit";
@@ -286,18 +286,7 @@ export function ProseEditor(props: ProseEditorProps) {
       ? outdentEdit(value, selectionStart, selectionEnd)
       : indentEdit(value, selectionStart, selectionEnd);
     if (!edit) return;
-    const expected = applyEdit(value, edit);
-    // As an ordinary edit of the field, so that its own undo takes it back.
-    field.setSelectionRange(edit.from, edit.to);
-    const inserted =
-      edit.insert === ""
-        ? document.execCommand("delete", false)
-        : document.execCommand("insertText", false, edit.insert);
-    if (!inserted || field.value !== expected) {
-      field.value = expected;
-      editBody(expected, edit.selectionStart);
-    }
-    field.setSelectionRange(edit.selectionStart, edit.selectionEnd);
+    if (!editField(field, edit)) editBody(field.value, edit.selectionStart);
     moveCaret(edit.selectionStart);
   };
 

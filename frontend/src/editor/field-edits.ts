@@ -3,7 +3,7 @@
 // value is a new copy of the chapter on every keystroke, and collecting those
 // copies stalls typing every few dozen keys.
 
-import type { Replacement } from "../model/text-edit";
+import { applyEdit, type Replacement, type TextEdit } from "../model/text-edit";
 
 /** What the field tells after an edit, without reading its value. */
 export interface FieldInput {
@@ -41,4 +41,23 @@ export function fieldEdit(body: string, input: FieldInput): Replacement | null {
   const to = from + body.length - input.length + insert.length;
   if (from < 0 || to < from || to > body.length) return null;
   return { from, to, insert };
+}
+
+/**
+ * Makes an edit as the field's own, so that the field's undo takes it back,
+ * and places the selection. Where the web view refuses, the field's text is
+ * set instead (its undo then loses track) and false is returned: the caller
+ * must take the new text itself, as no input event came.
+ */
+export function editField(field: HTMLTextAreaElement, edit: TextEdit): boolean {
+  const expected = applyEdit(field.value, edit);
+  field.setSelectionRange(edit.from, edit.to);
+  const taken =
+    edit.insert === ""
+      ? edit.from === edit.to || document.execCommand("delete", false)
+      : document.execCommand("insertText", false, edit.insert);
+  const asOwnEdit = taken && field.value === expected;
+  if (!asOwnEdit) field.value = expected;
+  field.setSelectionRange(edit.selectionStart, edit.selectionEnd);
+  return asOwnEdit;
 }

@@ -158,15 +158,20 @@ export function insertAtlasItem(atlas: Atlas, kind: AtlasItemKind, payload: Tras
   if (kind === "map") return { ok: true, atlas: { maps: insertAt(atlas.maps, index, normalizeMap(item, index)) } };
   if (kind === "pin") {
     const pin = isObject(item) ? readPin(item) : null;
-    return pin ? changeMap(atlas, parent, (map) => ({ ...map, pins: insertAt(map.pins, index, pin) })) : notAMarker;
+    return pin ? changeExistingMap(atlas, parent, (map) => ({ ...map, pins: insertAt(map.pins, index, pin) })) : notAMarker;
   }
   const region = isObject(item) ? readRegion(item) : null;
-  return region ? changeMap(atlas, parent, (map) => ({ ...map, regions: insertAt(map.regions, index, region) })) : notAMarker;
+  return region ? changeExistingMap(atlas, parent, (map) => ({ ...map, regions: insertAt(map.regions, index, region) })) : notAMarker;
 }
 
 const notAMarker: AtlasRestore = { ok: false, error: "The trashed item is not a map marker." };
 
-function changeMap(atlas: Atlas, id: string, change: (map: AtlasMap) => AtlasMap): AtlasRestore {
+function changeExistingMap(atlas: Atlas, id: string, change: (map: AtlasMap) => AtlasMap): AtlasRestore {
   if (!atlas.maps.some((map) => map.id === id)) return { ok: false, error: "The map this belonged to is gone." };
-  return { ok: true, atlas: { maps: atlas.maps.map((map) => (map.id === id ? change(map) : map)) } };
+  return { ok: true, atlas: changeMap(atlas, id, change) };
+}
+
+/** The atlas with the map of that id changed. */
+export function changeMap(atlas: Atlas, id: string, change: (map: AtlasMap) => AtlasMap): Atlas {
+  return { maps: atlas.maps.map((map) => (map.id === id ? change(map) : map)) };
 }

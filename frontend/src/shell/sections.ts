@@ -11,6 +11,7 @@ import { CharactersView } from "../sections/characters/CharactersView";
 import { ManuscriptView } from "../sections/manuscript/ManuscriptView";
 import { OutlineSection } from "../sections/outline/OutlineBoard";
 import { SettingsView } from "../sections/settings/SettingsView";
+import { WorldBuildingView } from "../sections/worldbuilding/WorldBuildingView";
 import type { SectionProps } from "./section-props";
 import { placeholder } from "./SectionPlaceholder";
 import type { Shortcut } from "./shortcuts";
@@ -51,7 +52,7 @@ export const sections: readonly SectionEntry[] = [
     key: "worldbuilding",
     label: "World Building",
     place: "navigation",
-    view: placeholder("World Building"),
+    view: WorldBuildingView,
     keys: [],
   },
   {

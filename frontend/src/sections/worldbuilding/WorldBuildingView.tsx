@@ -1,0 +1,214 @@
+// The World Building section: the codex of lore entries on one tab, the atlas
+// of maps on the other. The codex list is read here and handed to the atlas,
+// whose markers link to entries.
+
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { api } from "../../bridge";
+import {
+  categoriesInUse,
+  categorySuggestions,
+  codexDisplayTitle,
+  codexFileTitle,
+  emptyCodexEntry,
+  groupByCategory,
+  parseCodexEntry,
+  serializeCodexEntry,
+  type CodexListing,
+} from "../../model/codex-entry";
+import { nextJsonName } from "../../model/file-names";
+import { parseWorldTarget } from "../../model/sections";
+import { errorMessage } from "../../shared/errors";
+import { IconButton } from "../../shared/IconButton";
+import { useLoad, useWhileShown } from "../../shared/load";
+import type { SectionProps } from "../../shell/section-props";
+import { AtlasView } from "./AtlasView";
+import { CodexEntryEditor, type EntryEditorHandle, type SavedEntry } from "./CodexEntryEditor";
+import "./world.css";
+
+type Tab = "codex" | "atlas";
+
+const NO_ENTRIES: CodexListing[] = [];
+
+async function listEntries(path: string): Promise<CodexListing[]> {
+  const names = await api.ListCodexEntries(path);
+  return Promise.all(
+    names.map(async (filename) => {
+      const text = await api.ReadCodexEntry(path, filename).catch(() => "");
+      const { title, category } = parseCodexEntry(text);
+      return { filename, title, category };
+    }),
+  );
+}
+
+export function WorldBuildingView({ project, focusTarget }: SectionProps) {
+  const path = project.path;
+  const [tab, setTab] = useState<Tab>("codex");
+  const list = useLoad(() => listEntries(path), [path]);
+  const { update } = list;
+  const entries = list.data ?? NO_ENTRIES;
+  const loaded = list.data !== undefined && !list.loading;
+  const [selected, setSelected] = useState<string | null>(null);
+  const [listShown, setListShown] = useState(true);
+  const [message, setMessage] = useState("");
+  const [busy, setBusy] = useState(false);
+  const editor = useRef<EntryEditorHandle | null>(null);
+  const whileShown = useWhileShown();
+
+  useEffect(() => {
+    if (list.error) setMessage(list.error);
+  }, [list.error]);
+
+  const firstEntry = entries[0]?.filename;
+  useEffect(() => {
+    if (loaded && firstEntry !== undefined) setSelected((held) => held ?? firstEntry);
+    // Only a finished load selects; later changes of the list do not.
+  }, [loaded]);
+
+  useEffect(() => {
+    const target = parseWorldTarget(focusTarget);
+    if (!target) return;
+    setTab(target.tab);
+    if (target.tab === "codex") setSelected(target.filename);
+  }, [focusTarget]);
+
+  const openEntry = useCallback((filename: string) => {
+    setSelected(filename);
+    setTab("codex");
+  }, []);
+
+  const groups = useMemo(() => groupByCategory(entries), [entries]);
+  const suggestions = useMemo(() => categorySuggestions(categoriesInUse(entries)), [entries]);
+
+  // Only from the loaded list: before it the next free name is unknown.
+  async function newEntry() {
+    if (busy || !loaded) return;
+    setMessage("");
+    setBusy(true);
+    const filename = nextJsonName(
+      entries.map((entry) => entry.filename),
+      "entry",
+    );
+    try {
+      await whileShown(api.WriteCodexEntry(path, filename, serializeCodexEntry(emptyCodexEntry())));
+      update((held) => [...held, { filename, title: "", category: "" }]);
+      setSelected(filename);
+    } catch (failure) {
+      setMessage(errorMessage(failure));
+    }
+    setBusy(false);
+  }
+
+  async function deleteEntry(filename: string) {
+    setMessage("");
+    // A pending change must not write the file back after it went to the trash.
+    if (selected === filename) editor.current?.discard();
+    try {
+      await whileShown(api.DeleteCodexEntry(path, filename));
+      const rest = entries.filter((entry) => entry.filename !== filename);
+      update((held) => held.filter((entry) => entry.filename !== filename));
+      if (selected === filename) setSelected(rest[0]?.filename ?? null);
+    } catch (failure) {
+      setMessage(errorMessage(failure));
+    }
+  }
+
+  const onSaved = useCallback(
+    (filename: string, { title, category }: SavedEntry) =>
+      update((held) => held.map((entry) => (entry.filename === filename ? { ...entry, title, category } : entry))),
+    [update],
+  );
+
+  return (
+    <div className="world">
+      <nav className="world-tabs" aria-label="World Building">
+        {(["codex", "atlas"] as const).map((key) => (
+          <button
+            key={key}
+            type="button"
+            className={`world-tab${tab === key ? " active" : ""}`}
+            aria-pressed={tab === key}
+            onClick={() => setTab(key)}
+          >
+            {key === "codex" ? "Codex" : "Atlas"}
+          </button>
+        ))}
+      </nav>
+      {tab === "atlas" ? (
+        <AtlasView project={project} entries={entries} onOpenEntry={openEntry} />
+      ) : (
+        <div className="codex">
+          {listShown && (
+            <aside className="codex-list" aria-label="Entries">
+              <header className="codex-list-header">
+                <span>Entries</span>
+                <IconButton title="Hide entries" onClick={() => setListShown(false)}>
+                  «
+                </IconButton>
+              </header>
+              <div className="codex-list-scroll">
+                {groups.map((group) => (
+                  <section key={group.category} className="codex-group">
+                    <h2 className="codex-group-heading">{group.category}</h2>
+                    {group.entries.map((entry) => (
+                      <div
+                        key={entry.filename}
+                        className={`codex-row${entry.filename === selected ? " active" : ""}`}
+                      >
+                        <button type="button" className="codex-row-main" onClick={() => setSelected(entry.filename)}>
+                          {codexDisplayTitle(entry)}
+                        </button>
+                        <IconButton
+                          className="icon-button codex-row-delete"
+                          title="Move to Trash"
+                          onClick={() => void deleteEntry(entry.filename)}
+                        >
+                          ✕
+                        </IconButton>
+                      </div>
+                    ))}
+                  </section>
+                ))}
+                <button type="button" className="new-entry" disabled={busy || !loaded} onClick={() => void newEntry()}>
+                  + New Entry
+                </button>
+              </div>
+            </aside>
+          )}
+          <div className="codex-pane">
+            {!listShown && (
+              <IconButton className="icon-button show-list" title="Show entries" onClick={() => setListShown(true)}>
+                ☰
+              </IconButton>
+            )}
+            {selected ? (
+              <CodexEntryEditor
+                key={selected}
+                read={() => api.ReadCodexEntry(path, selected)}
+                write={(text) => api.WriteCodexEntry(path, selected, text)}
+                onSaved={(saved) => onSaved(selected, saved)}
+                fallbackTitle={codexFileTitle(selected)}
+                categories={suggestions}
+                handle={editor}
+              />
+            ) : (
+              <div className="codex-empty">
+                <h1>World Building</h1>
+                {message ? (
+                  <p className="message" role="alert">
+                    {message}
+                  </p>
+                ) : (
+                  loaded && (
+                    <p className="dim">
+                      No entries yet — create one to start building your world's lore, locations, and magic.
+                    </p>
+                  )
+                )}
+              </div>
+            )}
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}

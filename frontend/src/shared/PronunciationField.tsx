@@ -1,0 +1,47 @@
+import { useState } from "react";
+import { trimSpace } from "../model/document";
+import { blurOnEnter } from "./blur-on-enter";
+import { IconButton } from "./IconButton";
+
+interface PronunciationFieldProps {
+  value: string;
+  placeholder: string;
+  onChange: (value: string) => void;
+}
+
+/**
+ * How to say a name: shown while it has text or once the writer asks for it,
+ * else a button that asks for it. Removing it clears the text.
+ */
+export function PronunciationField({ value, placeholder, onChange }: PronunciationFieldProps) {
+  const [opened, setOpened] = useState(false);
+  if (!opened && trimSpace(value) === "") {
+    return (
+      <button type="button" className="link-button add-pronunciation" onClick={() => setOpened(true)}>
+        + Add pronunciation
+      </button>
+    );
+  }
+  return (
+    <label className="pronunciation-field">
+      <span className="field-label">Pronunciation</span>
+      <input
+        value={value}
+        placeholder={placeholder}
+        spellCheck={false}
+        autoFocus={opened && value === ""}
+        onChange={(event) => onChange(event.target.value)}
+        onKeyDown={blurOnEnter}
+      />
+      <IconButton
+        title="Remove pronunciation"
+        onClick={() => {
+          onChange("");
+          setOpened(false);
+        }}
+      >
+        ✕
+      </IconButton>
+    </label>
+  );
+}
