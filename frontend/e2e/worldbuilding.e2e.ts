@@ -1,0 +1,186 @@
+import { writeFileSync } from "node:fs";
+import { readFile } from "node:fs/promises";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { expect, it } from "vitest";
+import { createBook, startApp, type App } from "./support/app";
+import { coastPng } from "./support/png";
+
+async function openWorld(page: Page) {
+  await page.locator(".sidebar").getByRole("button", { name: "World Building" }).click();
+}
+
+async function readJson(path: string): Promise<unknown> {
+  return JSON.parse(await readFile(path, "utf8"));
+}
+
+const codexFile = (book: string, name: string) => join(book, "worldbuilding", "codex", name);
+
+it("writes a codex entry with a bulleted list and bold text, and shows it as elements", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Ember Age");
+  await openWorld(page);
+  await page.getByText("No entries yet — create one to start building your world's lore, locations, and magic.").waitFor();
+
+  await page.getByRole("button", { name: "+ New Entry" }).click();
+  await page.getByPlaceholder("Entry title").fill("The Ash Road");
+  await page.getByPlaceholder("e.g. Magic, Politics, Locations").fill("Locations");
+  const body = page.getByPlaceholder("Write the lore — history, rules, who rules where, how the magic works…");
+  await body.click();
+  await page.keyboard.type("Waystations:");
+  await page.keyboard.press("Enter");
+  await page.getByRole("button", { name: "• Bullet" }).click();
+  await page.keyboard.type("Cinderhold");
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("Tab");
+  await page.keyboard.type("the ");
+  await page.keyboard.press("Control+b");
+  await page.keyboard.type("black gate");
+  await page.keyboard.press("End");
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("Enter");
+  await page.keyboard.type("<b>not markup</b>");
+  const expected = "Waystations:\n• Cinderhold\n    ▪ the **black gate**\n<b>not markup</b>";
+  await expect.poll(() => body.inputValue()).toBe(expected);
+
+  // Tab went into the field's own undo history.
+  await page.keyboard.press("Control+a");
+  await page.keyboard.press("Delete");
+  await page.keyboard.press("Control+z");
+  await expect.poll(() => body.inputValue()).toBe(expected);
+
+  await page.getByText("Saved", { exact: true }).waitFor();
+  expect(await readFile(codexFile(book, "entry-01.json"), "utf8")).toBe(
+    JSON.stringify({ version: 1, title: "The Ash Road", pronunciation: "", category: "Locations", body: expected }, null, 2) +
+      "\n",
+  );
+
+  // The list groups it under its category at once.
+  await expect.poll(() => page.locator(".codex-group-heading").allTextContents()).toEqual(["Locations"]);
+
+  await page.getByRole("button", { name: "Done" }).click();
+  const shown = page.locator(".entry-body");
+  await expect.poll(() => shown.locator(".entry-bullet").allTextContents()).toEqual(["• Cinderhold", "▪ the black gate"]);
+  expect(await shown.locator("strong").allTextContents()).toEqual(["black gate"]);
+  expect(await shown.locator("b").count()).toBe(0);
+  expect(await shown.locator(".entry-line").last().textContent()).toBe("<b>not markup</b>");
+  expect(app.pageErrors).toEqual([]);
+});
+
+async function addMap(app: App, book: string): Promise<void> {
+  const picture = join(app.home, "Coast Map.png");
+  writeFileSync(picture, coastPng(200, 100));
+  await app.queueDialogAnswers([picture]);
+  await openWorld(app.page);
+  await app.page.getByRole("button", { name: "Atlas" }).click();
+  await app.page.getByRole("button", { name: "Add map" }).click();
+  await app.page.locator(".atlas-image").waitFor();
+  await expect.poll(async () => (await readFile(join(book, "worldbuilding", "maps", "map-coast-map.png"))).length).toBeGreaterThan(0);
+}
+
+async function atlasFile(book: string): Promise<{ maps: { id: string; pins: Record<string, unknown>[]; regions: Record<string, unknown>[] }[] }> {
+  return (await readJson(join(book, "worldbuilding", "atlas.json"))) as Awaited<ReturnType<typeof atlasFile>>;
+}
+
+/** Clicks at fractions of the image, as it lies on the screen. */
+async function clickImage(page: Page, x: number, y: number) {
+  const box = await page.locator(".atlas-image").boundingBox();
+  if (!box) throw new Error("no map image on screen");
+  await page.mouse.click(box.x + box.width * x, box.y + box.height * y);
+}
+
+it("imports a map, pins its lower-right corner, and traces a territory from three points", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Coastlands");
+  await addMap(app, book);
+  expect((await app.dialogs()).at(-1)).toMatchObject({ kind: "open", title: "Choose a map image" });
+
+  // Past the corner, inside the viewport: pulled onto the corner.
+  await page.getByRole("button", { name: "Pin", exact: true }).click();
+  const box = await page.locator(".atlas-image").boundingBox();
+  await page.mouse.click(box!.x + box!.width + 8, box!.y + box!.height + 8);
+  await page.getByRole("dialog", { name: "Pin" }).waitFor();
+  await expect.poll(async () => (await atlasFile(book)).maps[0]?.pins).toEqual([
+    expect.objectContaining({ x: 1, y: 1, type: "city", label: "", entryId: "" }),
+  ]);
+
+  await page.getByRole("button", { name: "Territory" }).click();
+  const finish = page.getByRole("button", { name: "Finish" });
+  await clickImage(page, 0.2, 0.2);
+  await clickImage(page, 0.6, 0.2);
+  await page.getByText("2 points — click the map to trace a border", { exact: true }).waitFor();
+  expect(await finish.isDisabled()).toBe(true);
+  await clickImage(page, 0.4, 0.8);
+  await page.getByText("3 points — click the map to trace a border, then Finish").waitFor();
+  await finish.click();
+  await page.getByRole("dialog", { name: "Territory" }).waitFor();
+  expect(await page.getByRole("button", { name: "Move" }).getAttribute("aria-pressed")).toBe("true");
+  await expect.poll(async () => (await atlasFile(book)).maps[0]?.regions).toEqual([
+    expect.objectContaining({ color: "#c97a6a", label: "", entryId: "" }),
+  ]);
+  const [region] = (await atlasFile(book)).maps[0]!.regions;
+  const points = region!["points"] as { x: number; y: number }[];
+  expect(points.map(({ x, y }) => [Math.round(x * 10) / 10, Math.round(y * 10) / 10])).toEqual([
+    [0.2, 0.2],
+    [0.6, 0.2],
+    [0.4, 0.8],
+  ]);
+  expect(app.pageErrors).toEqual([]);
+});
+
+it("links a pin to a codex entry and opens it, filters pins by type, and deletes a pin to the trash", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Linked Lands");
+  await app.call(
+    "WriteCodexEntry",
+    book,
+    "entry-01.json",
+    JSON.stringify({ version: 1, title: "Cinderhold", pronunciation: "", category: "Locations", body: "A fortress." }),
+  );
+  await addMap(app, book);
+
+  await page.getByRole("button", { name: "Pin", exact: true }).click();
+  await clickImage(page, 0.25, 0.5);
+  const panel = page.getByRole("dialog", { name: "Pin" });
+  await panel.getByPlaceholder("Label").fill("Cinderhold");
+  await panel.getByRole("combobox", { name: "Linked entry" }).selectOption("entry-01.json");
+  await clickImage(page, 0.5, 0.5);
+  await panel.getByPlaceholder("Label").fill("Redfield");
+  await panel.getByRole("combobox", { name: "Pin type" }).selectOption("battle");
+  await clickImage(page, 0.75, 0.5);
+  await panel.getByPlaceholder("Label").fill("Ember Hill");
+  await panel.getByRole("combobox", { name: "Pin type" }).selectOption("battle");
+  await expect.poll(() => page.locator(".atlas-pin").count()).toBe(3);
+
+  // Filtering by part of a type name lists every pin of that type.
+  await page.getByRole("button", { name: "Filter" }).click();
+  const filter = page.getByRole("dialog", { name: "Filter markers" });
+  await filter.getByPlaceholder("Search markers…").fill("bat");
+  await expect.poll(() => filter.locator(".atlas-filter-rows li").allTextContents()).toEqual(["⚔Redfield", "⚔Ember Hill"]);
+  await filter.getByText("Pins (3)").waitFor();
+  await filter.getByRole("checkbox", { name: "Redfield" }).uncheck();
+  await expect.poll(() => page.locator(".atlas-pin").allTextContents()).toEqual(["⬤Cinderhold", "⚔Ember Hill"]);
+  await page.getByRole("button", { name: "Filter" }).click();
+
+  // Delete Ember Hill; it waits in the trash with its map and place.
+  await page.locator(".atlas-pin", { hasText: "Ember Hill" }).click();
+  await panel.getByRole("button", { name: "Delete" }).click();
+  await expect.poll(() => page.locator(".atlas-pin").allTextContents()).toEqual(["⬤Cinderhold"]);
+  await expect
+    .poll(async () => ((await app.call("ListTrash", book)) as { kind: string; title: string }[]).map((item) => [item.kind, item.title]))
+    .toEqual([["pin", "Ember Hill"]]);
+  await expect
+    .poll(async () => (await atlasFile(book).catch(() => null))?.maps[0]?.pins.map((pin) => pin["label"]))
+    .toEqual(["Cinderhold", "Redfield"]);
+
+  // Open the linked entry from its pin.
+  await page.locator(".atlas-pin", { hasText: "Cinderhold" }).click();
+  await panel.getByRole("button", { name: "Open entry →" }).click();
+  await page.getByRole("heading", { name: "Cinderhold" }).waitFor();
+  expect(await page.getByRole("button", { name: "Codex" }).getAttribute("aria-pressed")).toBe("true");
+  expect(await page.locator(".codex-row.active").textContent()).toContain("Cinderhold");
+  expect(app.pageErrors).toEqual([]);
+});
