@@ -4,7 +4,7 @@
 import type { Atlas, AtlasMap, MapPin, MapRegion } from "../../model/atlas";
 import { codexDisplayTitle, type CodexListing } from "../../model/codex-entry";
 import { trimSpace } from "../../model/document";
-import type { SaveState } from "../../shared/autosave";
+import { saveStatusText, type SaveState } from "../../shared/autosave";
 
 export type Tool = "pan" | "pin" | "region";
 export type MarkerKind = "pin" | "region";
@@ -76,18 +76,9 @@ export function draftText(points: number): string {
   return points >= 3 ? `${counted}, then Finish` : counted;
 }
 
-/** The atlas's own words for its save state. */
-export function atlasSaveText({ status }: SaveState): string {
-  switch (status) {
-    case "idle":
-      return "";
-    case "unsaved":
-      return "Saving…";
-    case "saved":
-      return "Saved";
-    case "error":
-      return "Save failed";
-  }
+/** The atlas's own words for its save state: a failure is told without its message. */
+export function atlasSaveText(state: SaveState): string {
+  return state.status === "error" ? "Save failed" : saveStatusText(state);
 }
 
 export interface LinkChoice {
