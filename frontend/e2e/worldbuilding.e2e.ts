@@ -90,6 +90,13 @@ async function clickImage(page: Page, x: number, y: number) {
   await page.mouse.click(box.x + box.width * x, box.y + box.height * y);
 }
 
+/** Clicks a pin at fractions of the image: its label hangs just above its point. */
+async function clickPin(page: Page, x: number, y: number) {
+  const box = await page.locator(".atlas-image").boundingBox();
+  if (!box) throw new Error("no map image on screen");
+  await page.mouse.click(box.x + box.width * x, box.y + box.height * y - 10);
+}
+
 it("imports a map, pins its lower-right corner, and traces a territory from three points", async () => {
   const app = await startApp();
   const { page } = app;
@@ -166,7 +173,7 @@ it("links a pin to a codex entry and opens it, filters pins by type, and deletes
   await page.getByRole("button", { name: "Filter" }).click();
 
   // Delete Ember Hill; it waits in the trash with its map and place.
-  await page.locator(".atlas-pin", { hasText: "Ember Hill" }).click();
+  await clickPin(page, 0.75, 0.5);
   await panel.getByRole("button", { name: "Delete" }).click();
   await expect.poll(() => page.locator(".atlas-pin").allTextContents()).toEqual(["⬤Cinderhold"]);
   await expect
@@ -177,7 +184,7 @@ it("links a pin to a codex entry and opens it, filters pins by type, and deletes
     .toEqual(["Cinderhold", "Redfield"]);
 
   // Open the linked entry from its pin.
-  await page.locator(".atlas-pin", { hasText: "Cinderhold" }).click();
+  await clickPin(page, 0.25, 0.5);
   await panel.getByRole("button", { name: "Open entry →" }).click();
   await page.getByRole("heading", { name: "Cinderhold" }).waitFor();
   expect(await page.getByRole("button", { name: "Codex" }).getAttribute("aria-pressed")).toBe("true");

@@ -1,23 +1,11 @@
 // The map under its markers: the image drawn from its top-left corner at the
-// offset and scaled by the zoom. The view lives in a ref and goes straight to
-// the elements' style, so panning and zooming draw no component again.
-// Markers lie on an unscaled layer the image's size times the zoom, placed by
-// percentages, so they keep one size on screen at every zoom; they carry no
-// transforms of their own, which would make the browser sort a thousand
-// layers on every frame.
+// offset and scaled by the zoom, and the markers drawn over it on a canvas
+// the viewport's size, at one size on screen whatever the zoom. The view
+// lives in a ref and goes straight to the image's style and the canvas, so
+// panning and zooming render no component again.
 
-import {
-  type PointerEvent,
-  type Ref,
-  memo,
-  useCallback,
-  useEffect,
-  useImperativeHandle,
-  useLayoutEffect,
-  useRef,
-} from "react";
-import { pinGlyphs, regionCentroid, type AtlasMap, type MapPoint } from "../../model/atlas";
-import { trimSpace } from "../../model/document";
+import { type PointerEvent, type Ref, useCallback, useEffect, useImperativeHandle, useRef } from "react";
+import { pinGlyphs, type AtlasMap, type MapPoint } from "../../model/atlas";
 import {
   START_VIEW,
   ZOOM_STEP,
@@ -27,11 +15,12 @@ import {
   wheelZoom,
   zoomAbout,
   type MapView,
+  type Point,
   type Size,
 } from "./atlas-geometry";
-import { isShown, type MarkerFilter, type MarkerRef, type Tool } from "./atlas-rules";
-
-const SETTLE_MS = 150;
+import { isShown, regionRowText, type MarkerFilter, type MarkerRef, type Tool } from "./atlas-rules";
+import { drawMarkers, MarkerPictures, type MarkerScene, type Theme } from "./marker-drawing";
+import { NOTHING_DRAWN, markerAt, type DrawnMarkers } from "./marker-hits";
 
 export interface MapImage extends Size {
   src: string;
@@ -64,63 +53,84 @@ interface Press {
   marker: MarkerRef | null;
 }
 
-/** The marker an element belongs to, by the data its element carries. */
-function markerAt(target: EventTarget | null): MarkerRef | null {
-  const element = target instanceof Element ? target.closest<HTMLElement | SVGElement>("[data-marker-id]") : null;
-  const id = element?.dataset["markerId"];
-  const kind = element?.dataset["markerKind"];
-  return id !== undefined && (kind === "pin" || kind === "region") ? { kind, id } : null;
+function themeOf(element: Element): Theme {
+  const style = getComputedStyle(element);
+  const value = (name: string, fallback: string) => style.getPropertyValue(name).trim() || fallback;
+  return {
+    text: value("--text", "#d8d5ce"),
+    accent: value("--accent", "#b37b22"),
+    sans: value("--sans", "sans-serif"),
+    serif: value("--serif", "serif"),
+  };
 }
 
 export function AtlasViewport(props: AtlasViewportProps) {
   const { map, image, tool, draft, selection, filter, onMapClick, onSelect, handle } = props;
   const viewportRef = useRef<HTMLDivElement>(null);
-  const canvasRef = useRef<HTMLDivElement>(null);
-  const overlayRef = useRef<HTMLDivElement | null>(null);
+  const imageBoxRef = useRef<HTMLDivElement | null>(null);
+  const markersRef = useRef<HTMLCanvasElement>(null);
   const view = useRef<MapView>(START_VIEW);
   const press = useRef<Press | null>(null);
+  const drawn = useRef<DrawnMarkers>(NOTHING_DRAWN);
+  const frame = useRef(0);
+  const pictures = useRef<{ scale: number; held: MarkerPictures; accent: string } | null>(null);
 
-  // The zoom the markers were last laid out for, and the wait before a
-  // wheel's zooming lays them out again.
-  const laidOutZoom = useRef(0);
-  const settle = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  // What the next frame draws; read by the frame, never a cause to render.
+  const scene = useRef<MarkerScene | null>(null);
+  scene.current = image ? { map, image, filter, selection, draft: tool === "region" ? draft : null } : null;
 
-  const layOut = useCallback(() => {
-    const canvas = canvasRef.current;
-    const overlay = overlayRef.current;
-    if (!canvas || !overlay) return;
-    const { zoom, x, y } = view.current;
-    laidOutZoom.current = zoom;
-    overlay.style.width = `${Number(canvas.dataset["width"]) * zoom}px`;
-    overlay.style.height = `${Number(canvas.dataset["height"]) * zoom}px`;
-    overlay.style.transform = `translate(${x}px, ${y}px)`;
+  const paint = useCallback(() => {
+    frame.current = 0;
+    const canvas = markersRef.current;
+    const viewport = viewportRef.current;
+    const context = canvas?.getContext("2d");
+    const held = scene.current;
+    if (!canvas || !viewport || !context || !held) return;
+    const size = { width: viewport.clientWidth, height: viewport.clientHeight };
+    const scale = window.devicePixelRatio || 1;
+    const width = Math.round(size.width * scale);
+    const height = Math.round(size.height * scale);
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    if (pictures.current?.scale !== scale) {
+      const theme = themeOf(viewport);
+      pictures.current = { scale, held: new MarkerPictures(theme, scale), accent: theme.accent };
+    }
+    context.setTransform(scale, 0, 0, scale, 0, 0);
+    const { held: drawings, accent } = pictures.current;
+    drawn.current = drawMarkers(context, size, view.current, held, drawings, accent);
   }, []);
 
-  // While the wheel turns, the marker layer is scaled with the map like a
-  // picture, which costs nothing per frame; a moment after the last turn its
-  // markers are laid out for the new zoom, back at their own size.
+  // At most one drawing per frame, just before it is shown.
+  const repaint = useCallback(() => {
+    if (frame.current === 0) frame.current = requestAnimationFrame(paint);
+  }, [paint]);
+
   const show = useCallback(
-    (next: MapView, during: "step" | "wheel" = "step") => {
+    (next: MapView) => {
       view.current = next;
-      const canvas = canvasRef.current;
-      const overlay = overlayRef.current;
-      if (!canvas || !overlay) return;
-      const { zoom, x, y } = next;
-      canvas.style.transform = `translate(${x}px, ${y}px) scale(${zoom})`;
-      clearTimeout(settle.current);
-      if (zoom === laidOutZoom.current) {
-        overlay.style.transform = `translate(${x}px, ${y}px)`;
-      } else if (during === "wheel") {
-        overlay.style.transform = `translate(${x}px, ${y}px) scale(${zoom / laidOutZoom.current})`;
-        settle.current = setTimeout(layOut, SETTLE_MS);
-      } else {
-        layOut();
-      }
+      const box = imageBoxRef.current;
+      if (box) box.style.transform = `translate(${next.x}px, ${next.y}px) scale(${next.zoom})`;
+      repaint();
     },
-    [layOut],
+    [repaint],
   );
 
-  useEffect(() => () => clearTimeout(settle.current), []);
+  useEffect(repaint, [map, image, filter, selection, draft, tool, repaint]);
+
+  useEffect(() => {
+    const viewport = viewportRef.current;
+    if (!viewport) return;
+    const watch = new ResizeObserver(repaint);
+    watch.observe(viewport);
+    return () => {
+      watch.disconnect();
+      cancelAnimationFrame(frame.current);
+      frame.current = 0;
+    };
+  }, [repaint]);
 
   const viewportSize = (): Size => {
     const viewport = viewportRef.current;
@@ -144,7 +154,7 @@ export function AtlasViewport(props: AtlasViewportProps) {
   );
 
   // Each image loaded is fitted to the viewport.
-  useLayoutEffect(fit, [fit]);
+  useEffect(fit, [fit]);
 
   // The page must not scroll with the wheel, so the listener is not passive.
   useEffect(() => {
@@ -153,42 +163,60 @@ export function AtlasViewport(props: AtlasViewportProps) {
     const onWheel = (event: WheelEvent) => {
       event.preventDefault();
       const box = viewport.getBoundingClientRect();
-      show(wheelZoom(view.current, event.deltaY, { x: event.clientX - box.left, y: event.clientY - box.top }), "wheel");
+      show(wheelZoom(view.current, event.deltaY, { x: event.clientX - box.left, y: event.clientY - box.top }));
     };
     viewport.addEventListener("wheel", onWheel, { passive: false });
     return () => viewport.removeEventListener("wheel", onWheel);
   }, [show]);
 
+  const pointAt = (event: PointerEvent<HTMLDivElement>): Point => {
+    const box = event.currentTarget.getBoundingClientRect();
+    return { x: event.clientX - box.left, y: event.clientY - box.top };
+  };
+
+  // Markers are not clickable while tracing; outlines only with the move tool.
+  const markerUnder = (at: Point) => (tool === "region" ? null : markerAt(drawn.current, at, tool === "pan"));
+
   const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
     if (event.button !== 0) return;
-    const marker = markerAt(event.target);
+    const marker = markerUnder(pointAt(event));
     press.current = { pointerX: event.clientX, pointerY: event.clientY, view: view.current, panned: false, marker };
     if (tool === "pan") event.currentTarget.setPointerCapture(event.pointerId);
   };
 
   const onPointerMove = (event: PointerEvent<HTMLDivElement>) => {
     const held = press.current;
-    if (!held || tool !== "pan") return;
+    if (!held) {
+      showTooltip(event);
+      return;
+    }
+    if (tool !== "pan") return;
     const dx = event.clientX - held.pointerX;
     const dy = event.clientY - held.pointerY;
     if (isPan(dx, dy)) held.panned = true;
     show({ ...held.view, x: held.view.x + dx, y: held.view.y + dy });
   };
 
+  // A pin's tooltip is its label, or its type without one.
+  const showTooltip = (event: PointerEvent<HTMLDivElement>) => {
+    const marker = markerUnder(pointAt(event));
+    const pin = marker?.kind === "pin" ? map.pins.find((held) => held.id === marker.id) : undefined;
+    const title = pin ? pin.label || pin.type : "";
+    if (event.currentTarget.title !== title) event.currentTarget.title = title;
+  };
+
   // A press that did not pan is a click: on a marker it selects it, else it
-  // is a click on the map. Presses on markers pan too, so the click is told
-  // here rather than by the marker, which the captured pointer never reaches.
+  // is a click on the map.
   const onPointerUp = (event: PointerEvent<HTMLDivElement>) => {
     const held = press.current;
     press.current = null;
     if (!held || held.panned) return;
     if (held.marker) {
-      if (tool !== "region") onSelect(held.marker);
+      onSelect(held.marker);
       return;
     }
     if (!image || image.width === 0 || image.height === 0) return;
-    const box = event.currentTarget.getBoundingClientRect();
-    onMapClick(mapPointAt({ x: event.clientX - box.left, y: event.clientY - box.top }, view.current, image));
+    onMapClick(mapPointAt(pointAt(event), view.current, image));
   };
 
   return (
@@ -203,31 +231,18 @@ export function AtlasViewport(props: AtlasViewportProps) {
       {image ? (
         <>
           <div
-            ref={canvasRef}
+            ref={(box) => {
+              imageBoxRef.current = box;
+              if (box) show(view.current);
+            }}
             className="atlas-canvas"
-            data-width={image.width}
-            data-height={image.height}
             style={{ width: image.width, height: image.height }}
           >
             <img className="atlas-image" src={image.src} width={image.width} height={image.height} alt="" draggable={false} />
           </div>
-          <div
-            ref={(overlay) => {
-              overlayRef.current = overlay;
-              if (overlay) layOut();
-            }}
-            className="atlas-overlay"
-          >
-            <MarkerLayer
-              map={map}
-              size={image}
-              tracing={tool === "region"}
-              draft={draft}
-              selection={selection}
-              filter={filter}
-              onSelect={onSelect}
-            />
-          </div>
+          <canvas ref={markersRef} className="atlas-markers">
+            <MarkerList map={map} filter={filter} tracing={tool === "region"} onSelect={onSelect} />
+          </canvas>
         </>
       ) : (
         <p className="atlas-loading">Loading map…</p>
@@ -236,82 +251,40 @@ export function AtlasViewport(props: AtlasViewportProps) {
   );
 }
 
-interface MarkerLayerProps {
+interface MarkerListProps {
   map: AtlasMap;
-  size: Size;
-  tracing: boolean;
-  draft: readonly MapPoint[];
-  selection: MarkerRef | null;
   filter: MarkerFilter;
+  tracing: boolean;
   onSelect: (marker: MarkerRef) => void;
 }
 
-const at = ({ x, y }: MapPoint) => ({ left: `${x * 100}%`, top: `${y * 100}%` });
-
-// Drawn again only when the markers, the draft or the selection change.
-const MarkerLayer = memo(function MarkerLayer({ map, size, tracing, draft, selection, filter, onSelect }: MarkerLayerProps) {
-  const { width, height } = size;
-  const isSelected = (kind: MarkerRef["kind"], id: string) => selection?.kind === kind && selection.id === id;
-  const regions = map.regions.filter((region) => isShown(filter, { kind: "region", id: region.id }));
-  const pins = map.pins.filter((pin) => isShown(filter, { kind: "pin", id: pin.id }));
-  const toPixels = (points: readonly MapPoint[]) => points.map(({ x, y }) => `${x * width},${y * height}`).join(" ");
+// The markers drawn, as the canvas's content for keyboards and screen
+// readers: never shown, never laid out.
+function MarkerList({ map, filter, tracing, onSelect }: MarkerListProps) {
   const select = (marker: MarkerRef) => () => {
     if (!tracing) onSelect(marker);
   };
   return (
-    <>
-      <svg className="atlas-shapes" viewBox={`0 0 ${width} ${height}`} preserveAspectRatio="none">
-        {regions.map((region) => (
-          <polygon
-            key={region.id}
-            className={`atlas-region${isSelected("region", region.id) ? " selected" : ""}`}
-            points={toPixels(region.points)}
-            fill={region.color}
-            stroke={region.color}
-            data-marker-kind="region"
-            data-marker-id={region.id}
-            onClick={select({ kind: "region", id: region.id })}
-          />
-        ))}
-        {tracing && draft.length > 0 && <polyline className="atlas-draft" points={toPixels(draft)} />}
-      </svg>
-      {regions
-        .filter((region) => trimSpace(region.label) !== "")
+    <ul>
+      {map.regions
+        .filter((region) => isShown(filter, { kind: "region", id: region.id }))
         .map((region) => (
-          <span key={region.id} className="atlas-anchor centred" style={at(regionCentroid(region))}>
-            <button
-              type="button"
-              className={`atlas-region-label${isSelected("region", region.id) ? " selected" : ""}`}
-              style={{ color: region.color }}
-              data-marker-kind="region"
-              data-marker-id={region.id}
-              onClick={select({ kind: "region", id: region.id })}
-            >
-              {region.label}
+          <li key={region.id}>
+            <button type="button" className="atlas-region-label" onClick={select({ kind: "region", id: region.id })}>
+              {regionRowText(region)}
             </button>
-          </span>
+          </li>
         ))}
-      {tracing &&
-        draft.map((point, i) => (
-          <span key={i} className="atlas-anchor centred" style={at(point)}>
-            <span className="atlas-draft-dot" />
-          </span>
+      {map.pins
+        .filter((pin) => isShown(filter, { kind: "pin", id: pin.id }))
+        .map((pin) => (
+          <li key={pin.id}>
+            <button type="button" className="atlas-pin" onClick={select({ kind: "pin", id: pin.id })}>
+              {pinGlyphs[pin.type]}
+              {pin.label}
+            </button>
+          </li>
         ))}
-      {pins.map((pin) => (
-        <span key={pin.id} className="atlas-anchor" style={at(pin)}>
-          <button
-            type="button"
-            className={`atlas-pin${isSelected("pin", pin.id) ? " selected" : ""}`}
-            title={pin.label || pin.type}
-            data-marker-kind="pin"
-            data-marker-id={pin.id}
-            onClick={select({ kind: "pin", id: pin.id })}
-          >
-            <span className="atlas-pin-glyph">{pinGlyphs[pin.type]}</span>
-            {pin.label !== "" && <span className="atlas-pin-label">{pin.label}</span>}
-          </button>
-        </span>
-      ))}
-    </>
+    </ul>
   );
-});
+}
