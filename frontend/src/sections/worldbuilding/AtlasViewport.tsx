@@ -22,6 +22,9 @@ import { isShown, regionRowText, type MarkerFilter, type MarkerRef, type Tool } 
 import { drawMarkers, MarkerPictures, type MarkerScene, type Theme } from "./marker-drawing";
 import { NOTHING_DRAWN, markerAt, type DrawnMarkers } from "./marker-hits";
 
+/** How far the marker canvas reaches beyond the viewport, in pixels. */
+const MARGIN = 256;
+
 export interface MapImage extends Size {
   src: string;
 }
@@ -79,6 +82,11 @@ export function AtlasViewport(props: AtlasViewportProps) {
   const scene = useRef<MarkerScene | null>(null);
   scene.current = image ? { map, image, filter, selection, draft: tool === "region" ? draft : null } : null;
 
+  // Where the canvas was last drawn: the view then, and whether the scene
+  // has changed since. The canvas reaches MARGIN beyond the viewport on
+  // every side, so a pan within that only moves it, like the image.
+  const drawnAt = useRef<MapView | null>(null);
+
   const paint = useCallback(() => {
     frame.current = 0;
     const canvas = markersRef.current;
@@ -86,7 +94,7 @@ export function AtlasViewport(props: AtlasViewportProps) {
     const context = canvas?.getContext("2d");
     const held = scene.current;
     if (!canvas || !viewport || !context || !held) return;
-    const size = { width: viewport.clientWidth, height: viewport.clientHeight };
+    const size = { width: viewport.clientWidth + 2 * MARGIN, height: viewport.clientHeight + 2 * MARGIN };
     const scale = window.devicePixelRatio || 1;
     const width = Math.round(size.width * scale);
     const height = Math.round(size.height * scale);
@@ -100,7 +108,11 @@ export function AtlasViewport(props: AtlasViewportProps) {
     }
     context.setTransform(scale, 0, 0, scale, 0, 0);
     const { held: drawings, accent } = pictures.current;
-    drawn.current = drawMarkers(context, size, view.current, held, drawings, accent);
+    const at = view.current;
+    const shifted = { zoom: at.zoom, x: at.x + MARGIN, y: at.y + MARGIN };
+    drawn.current = drawMarkers(context, size, shifted, held, drawings, accent);
+    drawnAt.current = at;
+    canvas.style.transform = "";
   }, []);
 
   // At most one drawing per frame, just before it is shown.
@@ -108,29 +120,46 @@ export function AtlasViewport(props: AtlasViewportProps) {
     if (frame.current === 0) frame.current = requestAnimationFrame(paint);
   }, [paint]);
 
+  // How far the view has moved since the canvas was drawn, when it has only moved.
+  const shiftSinceDrawn = (next: MapView): Point | null => {
+    const at = drawnAt.current;
+    if (!at || at.zoom !== next.zoom || frame.current !== 0) return null;
+    const shift = { x: next.x - at.x, y: next.y - at.y };
+    return Math.abs(shift.x) <= MARGIN && Math.abs(shift.y) <= MARGIN ? shift : null;
+  };
+
   const show = useCallback(
     (next: MapView) => {
       view.current = next;
       const box = imageBoxRef.current;
       if (box) box.style.transform = `translate(${next.x}px, ${next.y}px) scale(${next.zoom})`;
-      repaint();
+      const shift = shiftSinceDrawn(next);
+      const canvas = markersRef.current;
+      if (shift && canvas) canvas.style.transform = `translate(${shift.x}px, ${shift.y}px)`;
+      else repaint();
     },
     [repaint],
   );
 
-  useEffect(repaint, [map, image, filter, selection, draft, tool, repaint]);
+  // A change of the markers draws them afresh.
+  const redraw = useCallback(() => {
+    drawnAt.current = null;
+    repaint();
+  }, [repaint]);
+
+  useEffect(redraw, [map, image, filter, selection, draft, tool, redraw]);
 
   useEffect(() => {
     const viewport = viewportRef.current;
     if (!viewport) return;
-    const watch = new ResizeObserver(repaint);
+    const watch = new ResizeObserver(redraw);
     watch.observe(viewport);
     return () => {
       watch.disconnect();
       cancelAnimationFrame(frame.current);
       frame.current = 0;
     };
-  }, [repaint]);
+  }, [redraw]);
 
   const viewportSize = (): Size => {
     const viewport = viewportRef.current;
@@ -175,7 +204,13 @@ export function AtlasViewport(props: AtlasViewportProps) {
   };
 
   // Markers are not clickable while tracing; outlines only with the move tool.
-  const markerUnder = (at: Point) => (tool === "region" ? null : markerAt(drawn.current, at, tool === "pan"));
+  // The boxes drawn are in the canvas's place as it was drawn.
+  const markerUnder = (at: Point) => {
+    const from = drawnAt.current;
+    if (tool === "region" || !from) return null;
+    const inCanvas = { x: at.x + MARGIN - (view.current.x - from.x), y: at.y + MARGIN - (view.current.y - from.y) };
+    return markerAt(drawn.current, inCanvas, tool === "pan");
+  };
 
   const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
     if (event.button !== 0) return;
