@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
+  clipPolygon,
   fitView,
   isPan,
   mapPointAt,
@@ -72,4 +73,29 @@ it.each([
   { dx: -4, dy: 0, pan: true },
 ])("travel $dx,$dy is a pan: $pan", ({ dx, dy, pan }) => {
   expect(isPan(dx, dy)).toBe(pan);
+});
+
+describe("clipPolygon", () => {
+  const box = { left: 0, top: 0, right: 10, bottom: 10 };
+  const square = (x: number, y: number, size: number) => [
+    { x, y },
+    { x: x + size, y },
+    { x: x + size, y: y + size },
+    { x, y: y + size },
+  ];
+  const area = (points: { x: number; y: number }[]) =>
+    Math.abs(points.reduce((sum, p, i) => {
+      const q = points[(i + 1) % points.length]!;
+      return sum + p.x * q.y - q.x * p.y;
+    }, 0)) / 2;
+  it.each([
+    { name: "inside stays whole", points: square(2, 2, 4), area: 16, count: 4 },
+    { name: "outside is gone", points: square(20, 20, 4), area: 0, count: 0 },
+    { name: "around the box becomes the box", points: square(-5, -5, 30), area: 100, count: 4 },
+    { name: "half over an edge is cut there", points: square(6, 2, 8), area: 32, count: 4 },
+  ])("$name", ({ points, area: expected, count }) => {
+    const clipped = clipPolygon(points, box);
+    expect(clipped).toHaveLength(count);
+    expect(area(clipped)).toBeCloseTo(expected);
+  });
 });

@@ -67,3 +67,40 @@ export function wheelZoom(view: MapView, deltaY: number, about: Point): MapView 
 export function isPan(dx: number, dy: number): boolean {
   return Math.abs(dx) + Math.abs(dy) > DRAG_THRESHOLD;
 }
+
+/**
+ * The part of a closed outline inside a rectangle (the polygon cut by each
+ * of its sides in turn). A dashed outline is drawn dash by dash along its
+ * whole length, so at a high zoom the parts off screen would cost the most.
+ */
+export function clipPolygon(points: readonly Point[], box: { left: number; top: number; right: number; bottom: number }): Point[] {
+  const sides: { inside: (p: Point) => boolean; cross: (a: Point, b: Point) => Point }[] = [
+    { inside: (p) => p.x >= box.left, cross: (a, b) => atX(a, b, box.left) },
+    { inside: (p) => p.x <= box.right, cross: (a, b) => atX(a, b, box.right) },
+    { inside: (p) => p.y >= box.top, cross: (a, b) => atY(a, b, box.top) },
+    { inside: (p) => p.y <= box.bottom, cross: (a, b) => atY(a, b, box.bottom) },
+  ];
+  let kept: Point[] = [...points];
+  for (const { inside, cross } of sides) {
+    const input = kept;
+    kept = [];
+    input.forEach((point, i) => {
+      const before = input[(i + input.length - 1) % input.length] ?? point;
+      if (inside(point)) {
+        if (!inside(before)) kept.push(cross(before, point));
+        kept.push(point);
+      } else if (inside(before)) {
+        kept.push(cross(before, point));
+      }
+    });
+  }
+  return kept;
+}
+
+function atX(a: Point, b: Point, x: number): Point {
+  return { x, y: a.y + ((b.y - a.y) * (x - a.x)) / (b.x - a.x) };
+}
+
+function atY(a: Point, b: Point, y: number): Point {
+  return { x: a.x + ((b.x - a.x) * (y - a.y)) / (b.y - a.y), y };
+}

@@ -5,7 +5,7 @@
 
 import { pinGlyphs, regionCentroid, type AtlasMap, type MapPin, type MapPoint } from "../../model/atlas";
 import { trimSpace } from "../../model/document";
-import type { MapView, Point, Size } from "./atlas-geometry";
+import { clipPolygon, type MapView, type Point, type Size } from "./atlas-geometry";
 import { isShown, type MarkerFilter, type MarkerRef } from "./atlas-rules";
 import type { Box, DrawnMarkers } from "./marker-hits";
 
@@ -174,7 +174,10 @@ export function drawMarkers(
     const points = region.points.map(toScreen);
     const selected = isSelected("region", region.id);
     drawn.shapes.push({ marker: { kind: "region", id: region.id }, points });
-    tracePath(draw, points, true);
+    // Cut a little outside the canvas, so the cut edges are never seen.
+    const visible = clipPolygon(points, { left: -8, top: -8, right: viewport.width + 8, bottom: viewport.height + 8 });
+    if (visible.length < 3) continue;
+    tracePath(draw, visible, true);
     draw.globalAlpha = selected ? 0.3 : 0.14;
     draw.fillStyle = region.color;
     draw.fill();
