@@ -188,6 +188,6 @@ it("links a pin to a codex entry and opens it, filters pins by type, and deletes
   await panel.getByRole("button", { name: "Open entry →" }).click();
   await page.getByRole("heading", { name: "Cinderhold" }).waitFor();
   expect(await page.getByRole("button", { name: "Codex" }).getAttribute("aria-pressed")).toBe("true");
-  expect(await page.locator(".codex-row.active").textContent()).toContain("Cinderhold");
+  expect(await page.locator(".doc-row.active").textContent()).toContain("Cinderhold");
   expect(app.pageErrors).toEqual([]);
 });

@@ -216,24 +216,24 @@ function MapScreen(props: MapScreenProps) {
   return (
     <div className="atlas">
       {manyMaps && mapListShown && (
-        <aside className="atlas-maps" aria-label="Maps">
-          <header className="codex-list-header">
+        <aside className="doc-column atlas-maps" aria-label="Maps">
+          <header className="doc-column-header">
             <span>Maps</span>
             <IconButton title="Hide maps" onClick={() => setMapListShown(false)}>
               «
             </IconButton>
           </header>
           {atlas.maps.map((listed) => (
-            <div key={listed.id} className={`codex-row${listed.id === map.id ? " active" : ""}`}>
-              <button type="button" className="codex-row-main" onClick={() => onChooseMap(listed.id)}>
-                {mapListName(listed)}
+            <div key={listed.id} className={`doc-row${listed.id === map.id ? " active" : ""}`}>
+              <button type="button" className="doc-row-main" onClick={() => onChooseMap(listed.id)}>
+                <span className="doc-row-title">{mapListName(listed)}</span>
               </button>
-              <IconButton className="icon-button codex-row-delete" title="Delete map" onClick={() => onDeleteMap(listed)}>
+              <IconButton className="row-action" title="Delete map" onClick={() => onDeleteMap(listed)}>
                 ✕
               </IconButton>
             </div>
           ))}
-          <button type="button" className="new-entry" onClick={onAddMap}>
+          <button type="button" className="new-doc" onClick={onAddMap}>
             + New Map
           </button>
         </aside>

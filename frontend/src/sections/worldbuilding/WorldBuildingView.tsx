@@ -23,6 +23,7 @@ import { useLoad, useWhileShown } from "../../shared/load";
 import type { SectionProps } from "../../shell/section-props";
 import { AtlasView } from "./AtlasView";
 import { CodexEntryEditor, type EntryEditorHandle, type SavedEntry } from "./CodexEntryEditor";
+import "../../shared/doc-column.css";
 import "./world.css";
 
 type Tab = "codex" | "atlas";
@@ -138,27 +139,27 @@ export function WorldBuildingView({ project, focusTarget }: SectionProps) {
       ) : (
         <div className="codex">
           {listShown && (
-            <aside className="codex-list" aria-label="Entries">
-              <header className="codex-list-header">
+            <aside className="doc-column" aria-label="Entries">
+              <header className="doc-column-header">
                 <span>Entries</span>
                 <IconButton title="Hide entries" onClick={() => setListShown(false)}>
                   «
                 </IconButton>
               </header>
-              <div className="codex-list-scroll">
+              <div className="doc-column-scroll">
                 {groups.map((group) => (
                   <section key={group.category} className="codex-group">
-                    <h2 className="codex-group-heading">{group.category}</h2>
+                    <h2 className="doc-column-heading codex-group-heading">{group.category}</h2>
                     {group.entries.map((entry) => (
                       <div
                         key={entry.filename}
-                        className={`codex-row${entry.filename === selected ? " active" : ""}`}
+                        className={`doc-row${entry.filename === selected ? " active" : ""}`}
                       >
-                        <button type="button" className="codex-row-main" onClick={() => setSelected(entry.filename)}>
-                          {codexDisplayTitle(entry)}
+                        <button type="button" className="doc-row-main" onClick={() => setSelected(entry.filename)}>
+                          <span className="doc-row-title">{codexDisplayTitle(entry)}</span>
                         </button>
                         <IconButton
-                          className="icon-button codex-row-delete"
+                          className="row-action"
                           title="Move to Trash"
                           onClick={() => void deleteEntry(entry.filename)}
                         >
@@ -168,7 +169,7 @@ export function WorldBuildingView({ project, focusTarget }: SectionProps) {
                     ))}
                   </section>
                 ))}
-                <button type="button" className="new-entry" disabled={busy || !loaded} onClick={() => void newEntry()}>
+                <button type="button" className="new-doc" disabled={busy || !loaded} onClick={() => void newEntry()}>
                   + New Entry
                 </button>
               </div>
