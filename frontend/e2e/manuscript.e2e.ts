@@ -21,6 +21,11 @@ async function orderFile(book: string): Promise<{ chapters: string[] | null; sce
 }
 
 /** Leaves the section and comes back, so the view reads the folder afresh. */
+// The outline board has read its files once its (empty) spine is drawn.
+async function outlineShown(page: Page) {
+  await page.getByText("Your story's spine starts here. Add a story point or a scene below.").waitFor();
+}
+
 async function reopenManuscript(page: Page) {
   await page.locator(".sidebar").getByRole("button", { name: "Outline" }).click();
   await page.locator(".sidebar").getByRole("button", { name: "Manuscript" }).click();
@@ -167,8 +172,10 @@ it("offers \"+ New Chapter\" only once the chapters are listed, so chapter 1 is 
   });
 
   // While the lists load, and after they failed to, there is no next name to give.
-  const listing = await holdNextCall(page, "ListChapters");
+  // The outline board lists the chapters too: the call held is the manuscript's own.
   await page.locator(".sidebar").getByRole("button", { name: "Outline" }).click();
+  await outlineShown(page);
+  const listing = await holdNextCall(page, "ListChapters");
   await page.locator(".sidebar").getByRole("button", { name: "Manuscript" }).click();
   await listing.reached;
   const newChapter = page.getByRole("button", { name: "+ New Chapter" });
@@ -205,7 +212,7 @@ it("takes a removed part divider out of order.json even when the view closes whi
   await page.getByRole("button", { name: "Remove Part break" }).click();
   await trashing.reached;
   await page.locator(".sidebar").getByRole("button", { name: "Outline" }).click();
-  await page.getByRole("heading", { name: "Outline" }).waitFor();
+  await outlineShown(page);
   trashing.release();
 
   // Else the divider would stay, and come back twice when restored.
