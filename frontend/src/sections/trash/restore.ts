@@ -1,0 +1,96 @@
+// Putting a board item that came back from the trash into its board file.
+// The item goes back as it was stored, at its old place clamped to its list;
+// nothing else of the board changes.
+
+import type { Api } from "../../bridge/api";
+import type { ManuscriptPart } from "../../bridge/records";
+import { isObject, readString, type JsonObject } from "../../model/board-file";
+import { insertAtlasItem, parseAtlas, serializeAtlas } from "../../model/atlas";
+import { insertCharacterItem, parseCharacter, serializeCharacter } from "../../model/character";
+import { insertNoteBoardItem, parseNoteBoard, serializeNoteBoard } from "../../model/note-board";
+import { insertOutlineItem, parseOutlines, serializeOutlines } from "../../model/outline";
+import { damagedItem, insertAt, type ItemKind, type TrashPayload } from "../../model/trash-records";
+
+export type RestoreApi = Pick<
+  Api,
+  | "ReadOutline"
+  | "WriteOutline"
+  | "ReadNoteBoard"
+  | "WriteNoteBoard"
+  | "ReadAtlas"
+  | "WriteAtlas"
+  | "ReadCharacter"
+  | "WriteCharacter"
+  | "ListParts"
+  | "SetParts"
+>;
+
+/** The stored payload; throws when it is not one. */
+export function parsePayload(content: string): TrashPayload {
+  let value: unknown;
+  try {
+    value = JSON.parse(content);
+  } catch {
+    throw damagedItem();
+  }
+  if (!isObject(value)) throw damagedItem();
+  const index = value["index"];
+  return {
+    parent: readString(value, "parent"),
+    index: typeof index === "number" && Number.isFinite(index) ? index : 0,
+    item: value["item"],
+  };
+}
+
+function readPart(item: unknown): ManuscriptPart {
+  if (!isObject(item)) throw damagedItem();
+  const from: JsonObject = item;
+  const id = readString(from, "id");
+  if (id === "") throw damagedItem();
+  return { id, label: readString(from, "label"), before: readString(from, "before") };
+}
+
+export async function restoreIntoBoard(api: RestoreApi, projectPath: string, kind: ItemKind, content: string): Promise<void> {
+  const payload = parsePayload(content);
+  const { parent, index, item } = payload;
+  switch (kind) {
+    case "outline-node":
+    case "outline-group":
+    case "outline": {
+      const outlines = parseOutlines(await api.ReadOutline(projectPath));
+      await api.WriteOutline(projectPath, serializeOutlines(insertOutlineItem(outlines, kind, parent, index, item)));
+      return;
+    }
+    case "note":
+    case "thread": {
+      const board = parseNoteBoard(await api.ReadNoteBoard(projectPath));
+      await api.WriteNoteBoard(projectPath, serializeNoteBoard(insertNoteBoardItem(board, kind, payload)));
+      return;
+    }
+    case "map":
+    case "pin":
+    case "region": {
+      const restored = insertAtlasItem(parseAtlas(await api.ReadAtlas(projectPath)), kind, payload);
+      if (!restored.ok) throw new Error(restored.error);
+      await api.WriteAtlas(projectPath, serializeAtlas(restored.atlas));
+      return;
+    }
+    case "char-attr":
+    case "char-arc": {
+      let text: string;
+      try {
+        text = await api.ReadCharacter(projectPath, parent);
+      } catch {
+        throw new Error("The character sheet this belonged to is gone.");
+      }
+      const record = insertCharacterItem(parseCharacter(text), kind, index, item);
+      await api.WriteCharacter(projectPath, parent, serializeCharacter(record));
+      return;
+    }
+    case "part": {
+      const part = readPart(item);
+      await api.SetParts(projectPath, insertAt(await api.ListParts(projectPath), index, part));
+      return;
+    }
+  }
+}
