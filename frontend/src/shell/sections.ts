@@ -11,6 +11,7 @@ import { CharactersView } from "../sections/characters/CharactersView";
 import { ManuscriptView } from "../sections/manuscript/ManuscriptView";
 import { OutlineSection } from "../sections/outline/OutlineBoard";
 import { SettingsView } from "../sections/settings/SettingsView";
+import { TrashView } from "../sections/trash/TrashView";
 import { WorldBuildingView } from "../sections/worldbuilding/WorldBuildingView";
 import type { SectionProps } from "./section-props";
 import { placeholder } from "./SectionPlaceholder";
@@ -66,7 +67,7 @@ export const sections: readonly SectionEntry[] = [
     key: "trash",
     label: "Trash",
     place: "footer",
-    view: placeholder("Trash"),
+    view: TrashView,
     keys: [],
   },
   {
