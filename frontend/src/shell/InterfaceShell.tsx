@@ -1,6 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { Project, ProjectMeta } from "../bridge/records";
-import { SearchSlot } from "./SearchSlot";
 import { SectionView } from "./SectionView";
 import type { Navigate, SectionKey } from "../model/sections";
 import type { Workspace } from "./section-props";
@@ -10,6 +9,7 @@ import { Sidebar } from "./Sidebar";
 import "./shell.css";
 import { StartScreen } from "./StartScreen";
 import { IconButton } from "../shared/IconButton";
+import { SearchPanel } from "../search/SearchPanel";
 
 // The root of the interface and the only holder of the open project.
 export function InterfaceShell() {
@@ -106,7 +106,7 @@ export function InterfaceShell() {
           onMetaSaved={replaceMeta}
         />
       </main>
-      {searchOpen && <SearchSlot project={project} onClose={closeSearch} onJump={jump} />}
+      {searchOpen && <SearchPanel project={project} onClose={closeSearch} onJump={jump} />}
     </div>
   );
 }
