@@ -9,6 +9,7 @@ import type { ComponentType } from "react";
 import type { SectionKey } from "../model/sections";
 import { CharactersView } from "../sections/characters/CharactersView";
 import { ManuscriptView } from "../sections/manuscript/ManuscriptView";
+import { NoteBoardView } from "../sections/noteboard/NoteBoardView";
 import { OutlineSection } from "../sections/outline/OutlineBoard";
 import { SettingsView } from "../sections/settings/SettingsView";
 import { TrashView } from "../sections/trash/TrashView";
@@ -60,7 +61,7 @@ export const sections: readonly SectionEntry[] = [
     key: "noteboard",
     label: "Note Board",
     place: "navigation",
-    view: placeholder("Note Board"),
+    view: NoteBoardView,
     keys: [],
   },
   {
