@@ -42,6 +42,8 @@ import "./noteboard.css";
 
 interface Pan {
   pointerId: number;
+  /** Pressed on a note's text area: the click that follows is the note's. */
+  onNote: boolean;
   start: Point;
   startView: BoardView;
   moved: boolean;
@@ -86,7 +88,8 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
   const [importFailed, setImportFailed] = useState(false);
   const viewport = useRef<HTMLDivElement>(null);
   const pan = useRef<Pan | null>(null);
-  const panEnded = useRef(false);
+  // What the click after a press should do: nothing after a pan or a press on a note.
+  const clickIgnored = useRef(false);
   const drag = useRef<NoteDrag | null>(null);
 
   const change = useCallback(
@@ -199,7 +202,8 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
   function onViewportDown(event: PointerEvent<HTMLDivElement>) {
     if (event.button !== 0) return;
     event.currentTarget.setPointerCapture(event.pointerId);
-    pan.current = { pointerId: event.pointerId, start: { x: event.clientX, y: event.clientY }, startView: view, moved: false };
+    const onNote = event.target instanceof Element && event.target.closest(".sticky-note") !== null;
+    pan.current = { pointerId: event.pointerId, onNote, start: { x: event.clientX, y: event.clientY }, startView: view, moved: false };
   }
 
   function onHandleDown(event: PointerEvent<HTMLElement>, note: StickyNote, handle: NoteHandle) {
@@ -253,14 +257,14 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
       return;
     }
     if (pan.current && pan.current.pointerId === event.pointerId) {
-      panEnded.current = pan.current.moved;
+      clickIgnored.current = pan.current.moved || pan.current.onNote;
       pan.current = null;
     }
   }
 
   function onViewportClick(event: MouseEvent<HTMLDivElement>) {
-    if (panEnded.current) {
-      panEnded.current = false;
+    if (clickIgnored.current) {
+      clickIgnored.current = false;
       return;
     }
     if (event.target instanceof Element && event.target.closest(".sticky-note")) return;
@@ -391,7 +395,7 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
           ))}
           {selected && selectedEnds?.[0] && selectedEnds[1] && (
             <IconButton
-              className="thread-delete"
+              className="icon-button thread-delete"
               title="Delete thread"
               style={{
                 left: (noteCentre(selectedEnds[0]).x + noteCentre(selectedEnds[1]).x) / 2,

@@ -37,7 +37,7 @@ export function StickyNoteCard(props: StickyNoteCardProps) {
           onPointerDown={keep}
           onClick={props.onTogglePalette}
         />
-        <IconButton className="note-delete" title="Delete note" onPointerDown={keep} onClick={props.onDelete}>
+        <IconButton className="icon-button note-delete" title="Delete note" onPointerDown={keep} onClick={props.onDelete}>
           ✕
         </IconButton>
       </div>
