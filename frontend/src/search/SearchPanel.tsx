@@ -86,7 +86,8 @@ export function SearchPanel({ project, onClose, onJump }: SearchPanelProps) {
       <ul className="search-hits" ref={list} role="listbox" aria-label="Search results">
         {hits.map((hit, index) => (
           <li
-            key={hit.id}
+            // Two arcs without members share an identity; the place tells them apart.
+            key={`${index}:${hit.id}`}
             role="option"
             aria-selected={index === selected}
             className={`search-hit${index === selected ? " selected" : ""}`}
