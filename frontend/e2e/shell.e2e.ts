@@ -46,11 +46,15 @@ it("a new writer names a book, cancels the folder once, then creates it and move
   await page.locator(".doc-row-title", { hasText: "Chapter 1" }).waitFor();
   await expect.poll(() => page.getByRole("button", { name: "Manuscript" }).getAttribute("class")).toContain("active");
 
-  // Each section shows its heading; the outline board, which has none, its empty spine.
-  const shown = (label: string) =>
-    label === "Outline"
-      ? page.getByText("Your story's spine starts here. Add a story point or a scene below.")
-      : page.getByRole("heading", { name: label });
+  // Each section shows its heading; the boards, which have none, their empty-board hints.
+  const hints: Record<string, string> = {
+    Outline: "Your story's spine starts here. Add a story point or a scene below.",
+    "Note Board": "Add a sticky note to start pinning ideas",
+  };
+  const shown = (label: string) => {
+    const hint = hints[label];
+    return hint ? page.getByText(hint) : page.getByRole("heading", { name: label });
+  };
   for (const label of ["Outline", "Characters", "World Building", "Note Board", "Trash", "Project Settings"]) {
     await sidebar.getByRole("button", { name: label, exact: true }).click();
     await shown(label).waitFor();
