@@ -69,6 +69,10 @@ export function SearchPanel({ project, onClose, onJump }: SearchPanelProps) {
       case "Escape":
         onClose();
         break;
+      case "Tab":
+        // The query field is the panel's only field: the focus stays there.
+        field.current?.focus();
+        break;
       default:
         return;
     }
