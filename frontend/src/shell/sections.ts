@@ -15,7 +15,6 @@ import { SettingsView } from "../sections/settings/SettingsView";
 import { TrashView } from "../sections/trash/TrashView";
 import { WorldBuildingView } from "../sections/worldbuilding/WorldBuildingView";
 import type { SectionProps } from "./section-props";
-import { placeholder } from "./SectionPlaceholder";
 import type { Shortcut } from "./shortcuts";
 
 export interface SectionEntry {
