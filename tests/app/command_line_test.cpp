@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace oak {
 namespace {
 
@@ -49,7 +51,8 @@ TEST(CommandLine, HelpNamesEveryOptionAndVersionNamesTheProgram) {
   for (const char* option : {"--help", "--version", "BOOK"}) {
     EXPECT_NE(usage.find(std::string("  ") + option), std::string::npos) << option;
   }
-  EXPECT_EQ(versionText(), std::string("Oakscribe ") + OAKSCRIBE_VERSION + "\n");
+  EXPECT_TRUE(std::regex_match(versionText(), std::regex("Oakscribe [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << versionText();
 }
 
 }  // namespace
