@@ -14,6 +14,7 @@
 #include "platform/gtk/orderly_quit.h"
 #include "platform/gtk/spelling.h"
 #include "platform/languages.h"
+#include "platform/render_policy.h"
 
 namespace oak::gtk {
 
@@ -60,10 +61,28 @@ WebKitWebContext* makeWebContext() {
   return context;
 }
 
+// OAKSCRIBE_HARDWARE_ACCELERATION=never|always|default overrides the choice.
+void applyRenderPolicy(WebKitSettings* settings) {
+  const char* setting = g_getenv("OAKSCRIBE_HARDWARE_ACCELERATION");
+  switch (chooseRenderPolicy(setting ? setting : "", hardwareRendererPresent())) {
+    case RenderPolicy::Never:
+      webkit_settings_set_hardware_acceleration_policy(settings,
+                                                       WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+      break;
+    case RenderPolicy::Always:
+      webkit_settings_set_hardware_acceleration_policy(settings,
+                                                       WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+      break;
+    case RenderPolicy::EngineDefault:
+      break;
+  }
+}
+
 WebKitWebView* makeWebView(WebKitWebContext* context, const WindowOptions& options) {
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-developer-extras", FALSE, "enable-back-forward-navigation-gestures", FALSE,
       "javascript-can-open-windows-automatically", FALSE, "enable-page-cache", FALSE, nullptr);
+  applyRenderPolicy(settings);
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, nullptr));
   g_object_unref(settings);
