@@ -80,6 +80,87 @@ constexpr const char* kBridgeCheck = R"(
 })();
 )";
 
+// Key to frame in whatever field has the keyboard, for the typing benchmark:
+// for each key, the time from its event to the first task after the next
+// frame; after 1.5 s without keys, one "typing" line with the median, the
+// 95th percentile and when the last key's frame was done (milliseconds since
+// the epoch). F8 puts the caret in the middle of the prose editor's body, F9
+// at its end. With OAKSCRIBE_TYPING_TIMING=bare:N the page is replaced by a
+// bare text field holding N words, styled like the body, as a yardstick.
+constexpr const char* kTypingProbe = R"(
+((setting) => {
+  const post = (value) =>
+    window.webkit.messageHandlers.oakscribeDiagnostics.postMessage("typing " + JSON.stringify(value));
+  let times = [];
+  let lastFrame = 0;
+  let quiet = 0;
+  const at = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  const report = () => {
+    const sorted = [...times].sort((a, b) => a - b);
+    post({ keys: times.length, median: at(sorted, 0.5), p95: at(sorted, 0.95), max: at(sorted, 1), lastFrame });
+    times = [];
+  };
+  const field = () => document.querySelector(".editor-body");
+  const placeCaret = (where) => {
+    const body = field();
+    if (!body) return;
+    body.focus();
+    if (body instanceof HTMLTextAreaElement) {
+      const p = where === "end" ? body.value.length : body.value.length >> 1;
+      body.setSelectionRange(p, p);
+      return;
+    }
+    const walker = document.createTreeWalker(body, NodeFilter.SHOW_TEXT);
+    const texts = [];
+    let total = 0;
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) texts.push(node), (total += node.length);
+    let want = where === "end" ? total : total >> 1;
+    const range = document.createRange();
+    range.selectNodeContents(body);
+    range.collapse(where !== "end");
+    for (const node of texts) {
+      if (want <= node.length) { range.setStart(node, want); range.collapse(true); break; }
+      want -= node.length;
+    }
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+  };
+  addEventListener("keydown", (event) => {
+    if (event.key === "F8" || event.key === "F9") {
+      event.preventDefault();
+      placeCaret(event.key === "F8" ? "middle" : "end");
+      return;
+    }
+    const start = event.timeStamp;
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        const now = performance.now();
+        times.push(now - start);
+        lastFrame = performance.timeOrigin + now;
+        clearTimeout(quiet);
+        quiet = setTimeout(report, 1500);
+      };
+      channel.port2.postMessage(null);
+    });
+  }, true);
+  const bare = /^bare:(\d+)$/.exec(setting);
+  if (bare) addEventListener("DOMContentLoaded", () => {
+    const words = "the quiet river carried lanterns toward morning and she watched".split(" ");
+    const text = Array.from({ length: Number(bare[1]) }, (_, i) =>
+      words[i % words.length] + (i % 12 === 11 ? ".\n\n" : " ")).join("");
+    const area = document.createElement("textarea");
+    area.className = "editor-body";
+    area.spellcheck = true;
+    area.value = text;
+    area.style.cssText = "box-sizing:border-box;display:block;margin:40px auto;width:720px;height:640px;" +
+      "padding:20px 40px 32px;border:0;outline:0;font:17px/1.8 Georgia,serif;white-space:pre-wrap;" +
+      "background:#111113;color:#d8d5ce;overflow-y:scroll";
+    document.body.replaceChildren(area);
+  });
+})
+)";
+
 bool enabled(const char* variable) {
   const char* value = std::getenv(variable);
   return value && std::strcmp(value, "1") == 0;
@@ -155,13 +236,21 @@ void watchPage(WebKitWebView* view) {
   }
   bool timing = enabled("OAKSCRIBE_STARTUP_TIMING");
   bool bridgeCheck = enabled("OAKSCRIBE_BRIDGE_SELFCHECK");
-  if (!timing && !bridgeCheck) return;
+  const char* typing = std::getenv("OAKSCRIBE_TYPING_TIMING");
+  if (!timing && !bridgeCheck && !typing) return;
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   webkit_user_content_manager_register_script_message_handler(content, kHandler);
   g_signal_connect(content, "script-message-received::oakscribeDiagnostics",
                    G_CALLBACK(onDiagnostic), nullptr);
   if (timing) addScript(content, kPaintProbe);
   if (bridgeCheck) addScript(content, kBridgeCheck);
+  if (typing) {
+    gchar* quoted = g_strescape(typing, nullptr);
+    gchar* source = g_strdup_printf("%s(\"%s\");", kTypingProbe, quoted);
+    addScript(content, source);
+    g_free(source);
+    g_free(quoted);
+  }
 }
 
 void reportSpelling(WebKitWebContext* context) {

@@ -8,7 +8,10 @@
 //                                the folder chosen in its dialog) and prints
 //                                what came back;
 //   OAKSCRIBE_SPELLING_REPORT=1  prints the spelling dictionaries in use and
-//                                the items of every context menu shown.
+//                                the items of every context menu shown;
+//   OAKSCRIBE_TYPING_TIMING=1    prints key-to-frame times of the keys typed
+//                                (=bare:N: into a bare text field of N words
+//                                that replaces the page).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 

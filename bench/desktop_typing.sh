@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Typing in the desktop program's own window: a book of one chapter of N
+# words opened through the folder dialog, sentence dimming and typewriter
+# scrolling on (with the dimmed title and hidden word count, as in focus
+# mode), 100 keys sent by xdotool at 25 per second into the middle and at the
+# end of the chapter. Per row: key -> next frame, median and p95, and how far
+# behind the page is after the last key (its frame done, less the moment the
+# last key was sent). The yardstick row is a bare text field of 500 words in
+# the same window (the page replaced by it), typed into the same way.
+# Usage: bench/desktop_typing.sh [BUILD_DIR] [WORDS...]   (default 500 5000 20000 100000)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build}")
+shift || true
+sizes=("$@")
+[ "${#sizes[@]}" -gt 0 ] || sizes=(500 5000 20000 100000)
+program=$build/oakscribe
+keys=${KEYS:-100}
+[ -x "$program" ] || { echo "no $program: run make first" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+source tests/desktop/x_session.sh
+start_x_session
+
+# A book whose one chapter holds $1 words of prose: sentences of 8 to 20
+# words, paragraphs of six sentences, a blank line between paragraphs.
+make_book() {
+  local folder=$1 words=$2
+  mkdir -p "$folder/manuscript"
+  cat >"$folder/project.json" <<JSON
+{"name": "Typing $words", "createdAt": "2026-01-01T00:00:00Z", "updatedAt": "2026-01-01T00:00:00Z",
+ "focus": {"dimSentencesAlways": true, "typewriterAlways": true, "dimTitleAlways": true, "hideWordCountAlways": true},
+ "manuscriptFormat": "md"}
+JSON
+  awk -v words="$words" 'BEGIN {
+    n = split("the quiet house stood at edge of a long field where wind moved through grass and light fell slow she said nothing for while then turned toward door his hands were cold morning came late", v, " ")
+    printf "# Chapter 1\n\n"
+    for (written = 0; written < words; s++) {
+      len = 8 + (s * 7) % 13; if (len > words - written) len = words - written
+      for (i = 0; i < len; i++) {
+        w = v[(written + i * 11 + s) % n + 1]
+        if (i == 0) w = toupper(substr(w, 1, 1)) substr(w, 2)
+        printf "%s%s", w, (i < len - 1 ? " " : (s % 9 == 4 ? "?" : "."))
+      }
+      written += len
+      if (written >= words) break
+      printf "%s", (s % 6 == 5 ? "\n\n" : " ")
+    }
+  }' >"$folder/manuscript/chapter-01.md"
+}
+
+has_line() { grep -q "^$1" "$2"; }
+window=""
+find_window() {
+  window=$(xdotool search --onlyvisible --name '^Oakscribe$' 2>/dev/null | head -n1)
+  [ -n "$window" ]
+}
+dialog=""
+dialog_titled() {
+  dialog=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+  [ -n "$dialog" ]
+}
+stop_app() {
+  [ -n "$app_pid" ] || return 0
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+}
+
+# Sends $keys letters at 25 per second and prints "median p95 behind" once
+# the page has reported them.
+type_and_measure() {
+  local out=$1 reports sent
+  reports=$(grep -c '^oakscribe-typing ' "$out" || true)
+  xdotool type --delay 40 "$(head -c "$keys" /dev/zero | tr '\0' 'a')"
+  sent=$(date +%s%3N)
+  more_reports() { [ "$(grep -c '^oakscribe-typing ' "$out" || true)" -gt "$reports" ]; }
+  wait_for 300 more_reports || { echo "nan nan nan"; return; }
+  grep '^oakscribe-typing ' "$out" | tail -n1 | sed 's/^oakscribe-typing //' |
+    node -e 'const r = JSON.parse(require("fs").readFileSync(0, "utf8"));
+      console.log(r.keys, r.median.toFixed(1), r.p95.toFixed(1), (r.lastFrame - Number(process.argv[1])).toFixed(0))' "$sent"
+}
+
+row() { printf '%-34s %6s %8s %8s %10s\n' "$@"; }
+echo "$keys keys at 25 per second; key -> next frame in ms; behind = last frame after last key sent"
+row "" keys median p95 "behind ms"
+
+# The yardstick: a bare text field of 500 words in the same window.
+out=$work/bare.out
+OAKSCRIBE_TYPING_TIMING=bare:500 "$program" >"$out" 2>"$work/bare.err" &
+app_pid=$!
+wait_for 60 find_window || { echo "no window" >&2; exit 1; }
+sleep 3
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool mousemove --window "$window" 600 300 click 1 key F8
+sleep 0.5
+read -r n med p95 behind < <(type_and_measure "$out")
+row "bare text field, 500 words" "$n" "$med" "$p95" "$behind"
+stop_app
+
+for words in "${sizes[@]}"; do
+  book=$work/home/Documents/typing-$words
+  make_book "$book" "$words"
+  out=$work/app-$words.out
+  OAKSCRIBE_TYPING_TIMING=1 "$program" >"$out" 2>"$work/app.err" &
+  app_pid=$!
+  wait_for 60 find_window || { echo "no window" >&2; exit 1; }
+  sleep 2
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  # "Open Project" is the start screen's second button.
+  xdotool key Tab Tab Return
+  wait_for 60 dialog_titled "Open a project folder" || { echo "no folder dialog" >&2; exit 1; }
+  xdotool windowfocus --sync "$dialog"
+  xdotool key alt+Home ctrl+l type --delay 20 "$book/"
+  confirm_until_closed "Open a project folder" || { echo "the folder dialog did not close" >&2; exit 1; }
+  sleep $((3 + words / 20000))
+  for place in middle end; do
+    xdotool mousemove --window "$window" 700 400 click 1
+    sleep 0.3
+    if [ "$place" = middle ]; then xdotool key F8; else xdotool key F9; fi
+    sleep 1
+    read -r n med p95 behind < <(type_and_measure "$out")
+    row "editor, $words words, $place" "$n" "$med" "$p95" "$behind"
+  done
+  stop_app
+done
