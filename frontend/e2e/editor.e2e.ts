@@ -5,17 +5,11 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { expect, it } from "vitest";
 import { createBook, startApp } from "./support/app";
+import { bodyField as body, bodySelection, bodyText, selectBody } from "./support/body-field";
 import { countWords } from "../src/model/document";
 
-const BODY = "Start writing…";
-
-const body = (page: Page) => page.getByPlaceholder(BODY);
 const status = (page: Page) => page.locator(".editor-status");
 const chapterFile = (project: string, name = "chapter-01.md") => join(project, "manuscript", name);
-
-async function selection(page: Page): Promise<[number, number, string]> {
-  return body(page).evaluate((field: HTMLTextAreaElement) => [field.selectionStart, field.selectionEnd, field.value]);
-}
 
 it("writes chapter 1 to its file and shows it again after a reload", async () => {
   const app = await startApp();
@@ -44,7 +38,7 @@ it("writes chapter 1 to its file and shows it again after a reload", async () =>
   await page.reload();
   await app.queueDialogAnswers([project]);
   await page.getByRole("button", { name: "Open Project" }).click();
-  await expect.poll(() => body(page).inputValue()).toBe("It was a dark night. The wind howled.");
+  await expect.poll(() => bodyText(page)).toBe("It was a dark night. The wind howled.");
   await expect.poll(() => page.getByPlaceholder("Title").inputValue()).toBe("Night");
   expect(app.pageErrors).toEqual([]);
 });
@@ -108,28 +102,28 @@ it("indents with Tab and Shift-Tab, and undo takes it back", async () => {
 
   await page.keyboard.press("Home");
   await page.keyboard.press("Tab");
-  expect(await selection(page)).toEqual([10, 10, "line one\n\tline two"]);
+  expect(await bodySelection(page)).toEqual([10, 10, "line one\n\tline two"]);
 
   await page.keyboard.press("Control+a");
   await page.keyboard.press("Tab");
-  expect(await selection(page)).toEqual([1, 20, "\tline one\n\t\tline two"]);
+  expect(await bodySelection(page)).toEqual([1, 20, "\tline one\n\t\tline two"]);
   await page.keyboard.press("Shift+Tab");
   await page.keyboard.press("Shift+Tab");
-  expect(await selection(page)).toEqual([0, 17, "line one\nline two"]);
+  expect(await bodySelection(page)).toEqual([0, 17, "line one\nline two"]);
 
   // Nothing to remove: nothing happens, and the field keeps the keyboard.
   await page.keyboard.press("Shift+Tab");
-  expect(await selection(page)).toEqual([0, 17, "line one\nline two"]);
+  expect(await bodySelection(page)).toEqual([0, 17, "line one\nline two"]);
   expect(await body(page).evaluate((field) => field === document.activeElement)).toBe(true);
 
   await page.keyboard.press("Control+z");
-  expect((await selection(page))[2]).toBe("line one\n\tline two");
+  expect((await bodySelection(page))[2]).toBe("line one\n\tline two");
   await page.keyboard.press("Control+z");
-  expect((await selection(page))[2]).toBe("\tline one\n\t\tline two");
+  expect((await bodySelection(page))[2]).toBe("\tline one\n\t\tline two");
   await page.keyboard.press("Control+z");
-  expect((await selection(page))[2]).toBe("line one\n\tline two");
+  expect((await bodySelection(page))[2]).toBe("line one\n\tline two");
   await page.keyboard.press("Control+Shift+z");
-  expect((await selection(page))[2]).toBe("\tline one\n\t\tline two");
+  expect((await bodySelection(page))[2]).toBe("\tline one\n\t\tline two");
 
   // Undone edits are edits: autosave writes them.
   await page.getByText("Saved", { exact: true }).waitFor();
@@ -158,7 +152,7 @@ it("shows a failing save with the backend's message, even in focus mode", async 
   // The same message as the backend's own, but for the name of its temporary file.
   const unnamed = (message: string) => message.replace(/\.tmp-\w+/g, ".tmp-N");
   expect(unnamed(shown)).toBe(unnamed("Could not save: " + backend));
-  expect(await body(page).inputValue()).toBe("Safe. Lost?");
+  expect(await bodyText(page)).toBe("Safe. Lost?");
   await app.screenshot("editor-save-error");
 
   // The folder is back: the next change saves everything.
@@ -208,7 +202,7 @@ it("keeps the caret's line in the middle with the typewriter aid", async () => {
   await page.keyboard.type("The end.");
   const centred = async () =>
     page.evaluate(() => {
-      const field = document.querySelector<HTMLTextAreaElement>(".editor-body")!.getBoundingClientRect();
+      const field = document.querySelector(".editor-body")!.getBoundingClientRect();
       const marker = document.querySelector(".caret-marker")!.getBoundingClientRect();
       return Math.abs(marker.top + marker.height / 2 - (field.top + field.height / 2));
     });
@@ -231,8 +225,7 @@ it("redraws the overlay keystroke by keystroke exactly as it draws it afresh", a
   const paragraph = (n: number) => `Paragraph ${n} begins. It goes on a while! Does it end? It does.`;
   await body(page).fill(Array.from({ length: 160 }, (_, n) => paragraph(n)).join("\n\n"));
   await page.getByTitle("Focus mode", { exact: true }).click();
-  const caretAt = (p: number) =>
-    body(page).evaluate((field: HTMLTextAreaElement, at) => field.setSelectionRange(at, at), p);
+  const caretAt = (p: number) => selectBody(page, p);
   const lines = () =>
     page.evaluate(() => {
       const overlay = document.querySelector(".segment-overlay")!;
@@ -242,7 +235,7 @@ it("redraws the overlay keystroke by keystroke exactly as it draws it afresh", a
     });
   // The overlay draws the field's text, and the final zero-width space.
   const drawsTheFieldsText = async () =>
-    expect((await lines()).text).toBe((await body(page).inputValue()) + "\u200B");
+    expect((await lines()).text).toBe((await bodyText(page)) + "\u200B");
 
   // Edits that change lines, join them, split them and cross sentences and blocks.
   await caretAt(40);
@@ -260,7 +253,7 @@ it("redraws the overlay keystroke by keystroke exactly as it draws it afresh", a
   await page.keyboard.press("Shift+ArrowLeft");
   await page.keyboard.press("Shift+ArrowLeft");
   await page.keyboard.type("typed over");
-  await body(page).evaluate((field: HTMLTextAreaElement) => field.setSelectionRange(3000, 7000));
+  await selectBody(page, 3000, 7000);
   await page.keyboard.press("Delete");
   // Checked before the undo, which has the field's text read afresh.
   await drawsTheFieldsText();
@@ -291,7 +284,102 @@ it("redraws the overlay keystroke by keystroke exactly as it draws it afresh", a
   await caretAt(30);
   for (const key of ["Backspace", "Backspace", "Space", "Control+Backspace", "Enter", "Delete"]) await page.keyboard.press(key);
   const shown = await page.locator(".editor-status > :first-child").textContent();
-  expect(Number(shown?.replace(/\D/g, ""))).toBe(countWords(await body(page).inputValue()));
+  expect(Number(shown?.replace(/\D/g, ""))).toBe(countWords(await bodyText(page)));
+});
+
+it("takes pasted and dropped text as plain text, and its line ends as line feeds", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const project = await createBook(app, "My Novel");
+  await body(page).click();
+  await page.keyboard.type("Start. ");
+  const offer = (kind: "paste" | "drop", html: string, plain: string) =>
+    body(page).evaluate(
+      (field, [type, richText, text]) => {
+        const data = new DataTransfer();
+        data.setData("text/html", richText);
+        data.setData("text/plain", text);
+        const box = field.getBoundingClientRect();
+        const event =
+          type === "paste"
+            ? new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true })
+            : new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true, clientX: box.right - 60, clientY: box.bottom - 60 });
+        field.dispatchEvent(event);
+      },
+      [kind, html, plain] as const,
+    );
+  await offer("paste", '<p><b style="color:red">Bold</b> and <i>leaning</i></p><p>Next</p>', "Bold and leaning\r\nNext\rLast");
+  expect(await bodySelection(page)).toEqual([33, 33, "Start. Bold and leaning\nNext\nLast"]);
+  // Dropped below the last line: at the end.
+  await offer("drop", "<h1>Big</h1>", " Dropped.");
+  expect(await bodyText(page)).toBe("Start. Bold and leaning\nNext\nLast Dropped.");
+  expect(await body(page).evaluate((field) => field.querySelectorAll("b, i, p, h1, span, [style]").length)).toBe(0);
+  await page.getByText("Saved", { exact: true }).waitFor();
+  expect(readFileSync(chapterFile(project), "utf8")).toBe("# Chapter 1\n\nStart. Bold and leaning\nNext\nLast Dropped.");
+
+  // Nor do the keys that would format it.
+  await page.keyboard.press("Control+a");
+  await page.keyboard.press("Control+b");
+  await page.keyboard.press("Control+i");
+  await page.keyboard.press("End");
+  await page.keyboard.type("!");
+  expect(await body(page).evaluate((field) => field.querySelectorAll("b, i, strong, em, span, [style]").length)).toBe(0);
+});
+
+it("writes Enter and Shift+Enter as one line feed each, and keeps empty and trailing lines byte for byte", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const project = await createBook(app, "My Novel");
+  await body(page).click();
+  await page.keyboard.type("One.");
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("Enter");
+  await page.keyboard.type("Two.");
+  await page.keyboard.press("Shift+Enter");
+  await page.keyboard.type("Three.");
+  await page.keyboard.press("Shift+Enter");
+  await page.keyboard.press("Shift+Enter");
+  expect(await bodySelection(page)).toEqual([19, 19, "One.\n\nTwo.\nThree.\n\n"]);
+  await page.getByText("Saved", { exact: true }).waitFor();
+  const saved = "# Chapter 1\n\nOne.\n\nTwo.\nThree.\n\n";
+  expect(readFileSync(chapterFile(project), "utf8")).toBe(saved);
+
+  await page.reload();
+  await app.queueDialogAnswers([project]);
+  await page.getByRole("button", { name: "Open Project" }).click();
+  await expect.poll(() => bodyText(page)).toBe("One.\n\nTwo.\nThree.\n\n");
+  // A letter typed at the very end and taken back again writes the same bytes.
+  await selectBody(page, 19);
+  await page.keyboard.type("x");
+  await page.keyboard.press("Backspace");
+  await page.getByText("Saved", { exact: true }).waitFor();
+  expect(readFileSync(chapterFile(project), "utf8")).toBe(saved);
+  // Joining lines again with Backspace and Delete.
+  await selectBody(page, 4);
+  await page.keyboard.press("Delete");
+  await selectBody(page, 10);
+  await page.keyboard.press("Backspace");
+  expect(await bodySelection(page)).toEqual([9, 9, "One.\nTwo.Three.\n\n"]);
+});
+
+it("undoes a Tab, and redoes it, from the keyboard", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const project = await createBook(app, "My Novel");
+  await body(page).click();
+  await page.keyboard.type("Indented.");
+  await page.getByText("Saved", { exact: true }).waitFor();
+  await selectBody(page, 0);
+  await page.keyboard.press("Tab");
+  expect(await bodySelection(page)).toEqual([1, 1, "\tIndented."]);
+  await page.keyboard.press("Control+z");
+  await expect.poll(() => bodyText(page)).toBe("Indented.");
+  await page.getByText("Saved", { exact: true }).waitFor();
+  expect(readFileSync(chapterFile(project), "utf8")).toBe("# Chapter 1\n\nIndented.");
+  await page.keyboard.press("Control+Shift+z");
+  await expect.poll(() => bodyText(page)).toBe("\tIndented.");
+  await page.getByText("Saved", { exact: true }).waitFor();
+  expect(readFileSync(chapterFile(project), "utf8")).toBe("# Chapter 1\n\n\tIndented.");
 });
 
 it("names its fields and reads out the save state, even with the status bar hidden", async () => {

@@ -4,6 +4,7 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterEach, expect, it } from "vitest";
 import { createBook, holdNextCall, startApp, type App } from "./support/app";
+import { bodyField } from "./support/body-field";
 
 let app: App | undefined;
 afterEach(async () => {
@@ -94,7 +95,7 @@ it("adds, renames and removes a part divider, which goes to the trash", async ()
   await expect.poll(async () => (await orderFile(book)).parts).toMatchObject([{ label: "Book Two", before: "chapter-02.md" }]);
 
   // The row and the meters follow each save of the open chapter.
-  await page.getByPlaceholder("Start writing…").fill("The tide came in twice that night. Nobody on the island slept.");
+  await bodyField(page).fill("The tide came in twice that night. Nobody on the island slept.");
   await expect.poll(() => row(page, "Chapter 2").locator(".doc-row-count").textContent()).toBe("12");
   const session = page.locator(".word-meter", { hasText: "This session" });
   await session.getByText("12 / 500").waitFor();

@@ -9,6 +9,7 @@ import { createInterface } from "node:readline";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 import { inject, onTestFinished } from "vitest";
 import { createDevServerTransport } from "../../src/bridge/transport";
+import { bodyField } from "./body-field";
 import { devServerPath, distDir, resultsDir } from "./environment";
 
 export interface ShownDialog {
@@ -204,7 +205,7 @@ export async function createBook(app: App, name: string): Promise<string> {
   await page.getByRole("button", { name: "New Project" }).click();
   await page.getByPlaceholder("Project name, e.g. My Novel").fill(name);
   await page.getByRole("button", { name: "Create", exact: true }).click();
-  await page.getByPlaceholder("Start writing…").waitFor();
+  await bodyField(page).waitFor();
   return join(books, name.toLowerCase().replace(/[^a-z0-9]+/g, "-"));
 }
 

@@ -4,9 +4,10 @@
 
 import {
   type ChangeEvent,
+  type ClipboardEvent,
+  type DragEvent,
   type KeyboardEvent,
   type Ref,
-  type SyntheticEvent,
   useCallback,
   useEffect,
   useLayoutEffect,
@@ -25,7 +26,8 @@ import {
   trimSpace,
 } from "../model/document";
 import { effectiveFocus, type FocusSettings, normalizeFocus } from "../model/focus";
-import { editField, fieldEdit } from "./field-edits";
+import { BodyField } from "./BodyField";
+import { plainText } from "./blocks";
 import { indentEdit, outdentEdit } from "./indent";
 import { SegmentOverlay } from "./SegmentOverlay";
 import { applyEdit, type Replacement } from "../model/text-edit";
@@ -57,6 +59,7 @@ export interface ProseEditorProps {
 }
 
 const SCROLLING_MS = 900;
+const BODY_PLACEHOLDER = "Start writing…";
 
 type Loading = { state: "loading" } | { state: "loaded" } | { state: "failed"; error: string };
 
@@ -93,13 +96,13 @@ export function ProseEditor(props: ProseEditorProps) {
     props,
     format,
     aids,
-    field: null as HTMLTextAreaElement | null,
+    field: null as BodyField | null,
   });
   latest.current.props = props;
   latest.current.format = format;
   latest.current.aids = aids;
 
-  const fieldRef = useRef<HTMLTextAreaElement>(null);
+  const fieldRef = useRef<HTMLDivElement>(null);
   const overlayRef = useRef<HTMLDivElement>(null);
   const overlay = useRef<SegmentOverlay | null>(null);
   const caretLineFrame = useRef(0);
@@ -147,18 +150,22 @@ export function ProseEditor(props: ProseEditorProps) {
 
   const loaded = loading.state === "loaded";
 
-  // The body field is not controlled: with a chapter's worth of text, having
-  // React compare and copy its value (and its default value) on every
-  // keystroke costs more than the keystroke itself. It is filled once, when
-  // loaded, and is the source of every later change.
+  // The body field is not React's: it is filled once, when loaded, and is
+  // the source of every later change.
   useLayoutEffect(() => {
     if (!loaded || !fieldRef.current) return;
-    latest.current.field = fieldRef.current;
-    fieldRef.current.value = latest.current.body;
+    const field = new BodyField(fieldRef.current);
+    field.fill(latest.current.body);
+    fieldRef.current.classList.toggle("empty", latest.current.body === "");
+    latest.current.field = field;
+    return () => field.disconnect();
   }, [loaded]);
 
+  // Focused from here, the field keeps the caret it had.
   useEffect(() => {
-    if (focusMode && loaded) fieldRef.current?.focus();
+    if (!focusMode || !loaded || !fieldRef.current) return;
+    fieldRef.current.focus({ preventScroll: true });
+    latest.current.field?.select(latest.current.caret);
   }, [focusMode, loaded]);
 
   const followScroll = useCallback(() => {
@@ -213,6 +220,7 @@ export function ProseEditor(props: ProseEditorProps) {
 
   const showBody = (text: string, at: number, edit: Replacement | null = null) => {
     const { body: before, words: counted } = latest.current;
+    if ((before === "") !== (text === "")) fieldRef.current?.classList.toggle("empty", text === "");
     latest.current.body = text;
     latest.current.caret = at;
     if (!showStatus) countBody(null);
@@ -231,35 +239,55 @@ export function ProseEditor(props: ProseEditorProps) {
   // is put right here, when the writer has paused.
   const fieldText = () => {
     const { field, body, caret } = latest.current;
-    if (field && field.value !== body) showBody(field.value, caret);
+    const text = field?.read();
+    if (text !== undefined && text !== body) showBody(text, caret);
     return latest.current.body;
   };
 
-  // The field's input events are taken directly rather than as React change
-  // events, which read the field's whole value on every keystroke.
-  const onBodyInput = useRef(editBody);
-  onBodyInput.current = editBody;
+  // Takes what the page changed in the field since last asked, and where the caret went.
+  const takeFieldEdits = () => {
+    const field = latest.current.field;
+    if (!field) return;
+    const edit = field.takeEdit();
+    const at = field.selection()?.start ?? latest.current.caret;
+    if (edit) editBody(applyEdit(latest.current.body, edit), at, edit);
+    else moveCaret(at);
+  };
+  const onFieldChange = useRef(takeFieldEdits);
+  onFieldChange.current = takeFieldEdits;
+
+  // The field's input events are taken directly rather than through React;
+  // the caret follows the page's selection.
   useLayoutEffect(() => {
-    const field = fieldRef.current;
-    if (!loaded || !field) return;
+    const element = fieldRef.current;
+    if (!loaded || !element) return;
     const onInput = (event: Event) => {
       event.stopPropagation();
-      const { inputType = "", data = null } = event instanceof InputEvent ? event : {};
-      const at = field.selectionStart;
-      const facts = { inputType, data, length: field.textLength, selectionStart: at, selectionEnd: field.selectionEnd };
-      const { body } = latest.current;
-      const edit = fieldEdit(body, facts);
-      onBodyInput.current(edit ? applyEdit(body, edit) : field.value, at, edit);
+      onFieldChange.current();
     };
-    field.addEventListener("input", onInput);
-    return () => field.removeEventListener("input", onInput);
+    const onSelectionChange = () => {
+      const focus = document.getSelection()?.focusNode;
+      if (focus && element.contains(focus)) onFieldChange.current();
+    };
+    // No formatting from the keyboard or the page's own commands.
+    const onBeforeInput = (event: InputEvent) => {
+      if (event.inputType.startsWith("format")) event.preventDefault();
+    };
+    element.addEventListener("input", onInput);
+    element.addEventListener("beforeinput", onBeforeInput);
+    document.addEventListener("selectionchange", onSelectionChange);
+    return () => {
+      element.removeEventListener("input", onInput);
+      element.removeEventListener("beforeinput", onBeforeInput);
+      document.removeEventListener("selectionchange", onSelectionChange);
+    };
   }, [loaded]);
 
-  const moveCaret = (at: number) => {
+  function moveCaret(at: number) {
     if (at === latest.current.caret) return;
     latest.current.caret = at;
     redraw();
-  };
+  }
 
   const onTitleChange = (event: ChangeEvent<HTMLInputElement>) => {
     latest.current.title = event.target.value;
@@ -275,19 +303,80 @@ export function ProseEditor(props: ProseEditorProps) {
     }
   };
 
-  const onSelect = (event: SyntheticEvent<HTMLTextAreaElement>) => moveCaret(event.currentTarget.selectionStart);
+  // An edit of the field's own, so that its undo takes it back; when the
+  // page refuses it, the text is replaced directly.
+  const replaceInField = (edit: Replacement) => {
+    const field = latest.current.field;
+    if (!field) return;
+    takeFieldEdits();
+    const expected = applyEdit(latest.current.body, edit);
+    field.select(edit.from, edit.to);
+    const done =
+      edit.insert === "" ? document.execCommand("delete", false) : document.execCommand("insertText", false, edit.insert);
+    takeFieldEdits();
+    if (!done || latest.current.body !== expected) {
+      field.fill(expected);
+      editBody(expected, edit.from + edit.insert.length);
+    }
+  };
 
-  const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
-    if (event.key !== "Tab" || event.nativeEvent.isComposing) return;
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.nativeEvent.isComposing) return;
+    const field = latest.current.field;
+    const command = event.ctrlKey || event.metaKey;
+    // No bold, italic or underline: the body is plain text.
+    if (command && !event.altKey && ["b", "i", "u"].includes(event.key.toLowerCase())) event.preventDefault();
+    // Shift+Enter is a line feed like Enter: a new block, not a break inside one.
+    if (event.key === "Enter" && event.shiftKey && !command) {
+      event.preventDefault();
+      document.execCommand("insertParagraph", false);
+    }
+    if (event.key !== "Tab" || !field) return;
     event.preventDefault();
-    const field = event.currentTarget;
-    const { value, selectionStart, selectionEnd } = field;
-    const edit = event.shiftKey
-      ? outdentEdit(value, selectionStart, selectionEnd)
-      : indentEdit(value, selectionStart, selectionEnd);
+    takeFieldEdits();
+    const { body } = latest.current;
+    const { start, end } = field.selection() ?? { start: latest.current.caret, end: latest.current.caret };
+    const edit = event.shiftKey ? outdentEdit(body, start, end) : indentEdit(body, start, end);
     if (!edit) return;
-    if (!editField(field, edit)) editBody(field.value, edit.selectionStart);
+    replaceInField(edit);
+    field.select(edit.selectionStart, edit.selectionEnd);
     moveCaret(edit.selectionStart);
+    requestAnimationFrame(() => {
+      if (document.activeElement === fieldRef.current) field.select(edit.selectionStart, edit.selectionEnd);
+    });
+  };
+
+  // Pasted and dropped text arrives as plain text, as typed.
+  const onPaste = (event: ClipboardEvent<HTMLDivElement>) => {
+    event.preventDefault();
+    const text = plainText(event.clipboardData.getData("text/plain"));
+    if (text !== "") document.execCommand("insertText", false, text);
+  };
+
+  const dragged = useRef<{ start: number; end: number } | null>(null);
+  const onDragStart = () => {
+    dragged.current = latest.current.field?.selection() ?? null;
+  };
+  const onDrop = (event: DragEvent<HTMLDivElement>) => {
+    event.preventDefault();
+    const field = latest.current.field;
+    const text = plainText(event.dataTransfer.getData("text/plain"));
+    const source = dragged.current;
+    dragged.current = null;
+    const point = document.caretRangeFromPoint?.(event.clientX, event.clientY);
+    if (!field || text === "" || !point) return;
+    takeFieldEdits();
+    document.getSelection()?.removeAllRanges();
+    document.getSelection()?.addRange(point);
+    let at = field.selection()?.start ?? latest.current.caret;
+    // Moved within the field: taken from where it was, put where it fell.
+    if (source && source.end > source.start) {
+      if (at >= source.start && at <= source.end) return;
+      replaceInField({ from: source.start, to: source.end, insert: "" });
+      if (at > source.end) at -= source.end - source.start;
+    }
+    replaceInField({ from: at, to: at, insert: text });
+    field.select(at, at + text.length);
   };
 
   const onWheel = () => {
@@ -335,14 +424,22 @@ export function ProseEditor(props: ProseEditorProps) {
       />
       <div className={boxClass}>
         <div className="segment-overlay" ref={overlayRef} aria-hidden="true" />
-        <textarea
+        <div
           ref={fieldRef}
           className="editor-body"
-          placeholder="Start writing…"
+          contentEditable
+          suppressContentEditableWarning
+          role="textbox"
+          aria-multiline="true"
+          aria-placeholder={BODY_PLACEHOLDER}
+          data-placeholder={BODY_PLACEHOLDER}
           aria-label="Text"
           spellCheck
-          onSelect={onSelect}
           onKeyDown={onKeyDown}
+          onPaste={onPaste}
+          onDragStart={onDragStart}
+          onDrop={onDrop}
+          onDragEnd={() => (dragged.current = null)}
           onScroll={followScroll}
           onWheel={onWheel}
         />

@@ -1,0 +1,268 @@
+// The body field: an editable element holding one block per line of the body.
+// An engine's own text field lays out and measures its whole text again on
+// every key, so typing slows with the chapter's length; here a key changes
+// one block and the page lays out that block alone.
+//
+// The page edits the blocks itself (typing, deleting, new lines, undo, input
+// methods, spelling corrections), so its undo history stays whole; what each
+// edit changed is read from the mutations it made, one block at a time.
+
+import { blockAt, blockEdit, blockStart } from "./blocks";
+import type { Replacement } from "../model/text-edit";
+
+const BLOCK_TAGS = new Set(["DIV", "P"]);
+
+function isBlock(node: Node): boolean {
+  return BLOCK_TAGS.has(node.nodeName);
+}
+
+/** A block showing one line; an empty one holds a line break so that it keeps its height. */
+function lineBlock(text: string): HTMLElement {
+  const block = document.createElement("div");
+  block.append(text === "" ? document.createElement("br") : text);
+  return block;
+}
+
+/** The text of `node`'s contents: line breaks and inner blocks as line feeds. */
+function contentsText(node: Node): { text: string; endsWithBreak: boolean } {
+  let text = "";
+  let endsWithBreak = false;
+  let lineOpen = false;
+  const walk = (parent: Node) => {
+    for (let child = parent.firstChild; child; child = child.nextSibling) {
+      if (child instanceof Text) {
+        if (child.length === 0) continue;
+        text += child.data;
+        endsWithBreak = false;
+        lineOpen = true;
+      } else if (child.nodeName === "BR") {
+        text += "\n";
+        endsWithBreak = true;
+        lineOpen = false;
+      } else if (isBlock(child)) {
+        if (lineOpen) text += "\n";
+        lineOpen = false;
+        walk(child);
+        if (lineOpen) (text += "\n"), (endsWithBreak = true), (lineOpen = false);
+      } else {
+        walk(child);
+      }
+    }
+  };
+  walk(node);
+  return { text, endsWithBreak };
+}
+
+/** A block's line: a line break at its very end draws no line of its own. */
+function blockText(block: Node): string {
+  const only = block.firstChild;
+  if (only && only === block.lastChild) {
+    if (only instanceof Text) return only.data;
+    if (only.nodeName === "BR") return "";
+  }
+  if (block instanceof Text) return block.data;
+  const { text, endsWithBreak } = contentsText(block);
+  return endsWithBreak ? text.slice(0, -1) : text;
+}
+
+export class BodyField {
+  private blocks: Node[] = [];
+  private texts: string[] = [];
+  private index = new Map<Node, number>();
+  // Records delivered before they were asked for (any script that ran in
+  // between lets the page deliver them) wait here.
+  private delivered: MutationRecord[] = [];
+  private readonly observer = new MutationObserver((records) => this.delivered.push(...records));
+
+  constructor(readonly root: HTMLElement) {
+    this.observer.observe(root, { childList: true, characterData: true, subtree: true });
+  }
+
+  disconnect(): void {
+    this.observer.disconnect();
+  }
+
+  /** Shows `text`, one block per line, outside the field's undo history. */
+  fill(text: string): void {
+    this.texts = text.split("\n");
+    this.blocks = this.texts.map(lineBlock);
+    this.root.replaceChildren(...this.blocks);
+    this.reindex();
+    this.records();
+  }
+
+  private records(): MutationRecord[] {
+    const records = this.delivered.concat(this.observer.takeRecords());
+    this.delivered = [];
+    return records;
+  }
+
+  /** The whole text read from the page, and put right where it differs from what the edits said. */
+  read(): string {
+    this.takeEdit();
+    this.texts = this.blocks.map(blockText);
+    return this.texts.join("\n");
+  }
+
+  /**
+   * What the page's edits since the last call replaced, in the text's terms;
+   * null when nothing changed. Only the blocks the edits touched are read.
+   */
+  takeEdit(): Replacement | null {
+    const records = this.records();
+    if (records.length === 0) return null;
+    const dirty = new Set<Node>();
+    let moved = false;
+    for (const record of records) {
+      if (record.target === this.root) {
+        moved = true;
+        record.addedNodes.forEach((node) => dirty.add(node));
+        continue;
+      }
+      const block = this.blockOf(record.target);
+      if (block) dirty.add(block);
+    }
+    if (moved || [...dirty].some((block) => !this.index.has(block))) return this.restructured(dirty);
+    let from = this.blocks.length;
+    let to = 0;
+    for (const block of dirty) {
+      const at = this.index.get(block) ?? 0;
+      from = Math.min(from, at);
+      to = Math.max(to, at + 1);
+    }
+    if (from >= to) return null;
+    return this.replaceBlocks(from, to, this.blocks.slice(from, to));
+  }
+
+  /** The selection as positions in the text, start first; null when it is not in the field. */
+  selection(): { start: number; end: number } | null {
+    const selection = document.getSelection();
+    if (!selection || selection.rangeCount === 0) return null;
+    const range = selection.getRangeAt(0);
+    if (!this.root.contains(range.startContainer) || !this.root.contains(range.endContainer)) return null;
+    const start = this.positionOf(range.startContainer, range.startOffset);
+    const end = range.collapsed ? start : this.positionOf(range.endContainer, range.endOffset);
+    return { start, end };
+  }
+
+  /** Selects from `start` to `end` (positions in the text). */
+  select(start: number, end = start): void {
+    const [anchor, anchorOffset] = this.pointAt(start);
+    const [focus, focusOffset] = end === start ? [anchor, anchorOffset] : this.pointAt(end);
+    document.getSelection()?.setBaseAndExtent(anchor, anchorOffset, focus, focusOffset);
+  }
+
+  private reindex(): void {
+    this.index = new Map(this.blocks.map((block, i) => [block, i]));
+  }
+
+  /** The block of the field that holds `node`, if it is in the field. */
+  private blockOf(node: Node): Node | null {
+    let at: Node | null = node;
+    while (at && at.parentNode !== this.root) at = at.parentNode;
+    return at;
+  }
+
+  private replaceBlocks(from: number, to: number, replacement: Node[]): Replacement {
+    const texts = replacement.map(blockText);
+    const edit = blockEdit(this.texts, from, to, texts);
+    this.texts.splice(from, to - from, ...texts);
+    if (to - from !== replacement.length || replacement.some((block, i) => block !== this.blocks[from + i])) {
+      this.blocks.splice(from, to - from, ...replacement);
+      this.reindex();
+    }
+    return edit;
+  }
+
+  // Blocks came or went: the changed run lies between the blocks that are
+  // still the same, untouched, at both ends.
+  private restructured(dirty: Set<Node>): Replacement | null {
+    this.keepInBlocks();
+    for (const record of this.records()) {
+      record.addedNodes.forEach((node) => dirty.add(node));
+    }
+    const now = Array.from(this.root.childNodes);
+    const old = this.blocks;
+    const same = (a: Node | undefined, b: Node | undefined) => a === b && a !== undefined && !dirty.has(a);
+    let from = 0;
+    while (from < old.length && from < now.length && same(old[from], now[from])) from++;
+    let oldEnd = old.length;
+    let newEnd = now.length;
+    while (oldEnd > from && newEnd > from && same(old[oldEnd - 1], now[newEnd - 1])) oldEnd--, newEnd--;
+    if (from === oldEnd && from === newEnd) return null;
+    return this.replaceBlocks(from, oldEnd, now.slice(from, newEnd));
+  }
+
+  // Text or line breaks straight in the field (the page puts them there when
+  // everything was deleted) are moved into a block of their own, and an empty
+  // field gets its one empty block back, so that every line is a block.
+  private keepInBlocks(): void {
+    const selection = document.getSelection();
+    const { anchorNode, anchorOffset, focusNode, focusOffset } = selection ?? {};
+    let changed = false;
+    let run: HTMLElement | null = null;
+    for (let child = this.root.firstChild; child; ) {
+      const next = child.nextSibling;
+      if (isBlock(child)) {
+        run = null;
+      } else {
+        if (!run) {
+          run = document.createElement("div");
+          this.root.insertBefore(run, child);
+        }
+        run.append(child);
+        changed = true;
+      }
+      child = next;
+    }
+    if (!this.root.firstChild) {
+      this.root.append(lineBlock(""));
+      changed = true;
+    }
+    if (changed && anchorNode && focusNode && anchorNode.isConnected && focusNode.isConnected) {
+      selection?.setBaseAndExtent(anchorNode, anchorOffset ?? 0, focusNode, focusOffset ?? 0);
+    }
+  }
+
+  private positionOf(node: Node, offset: number): number {
+    if (node === this.root) return offset >= this.blocks.length ? blockStart(this.texts, this.blocks.length) - 1 : blockStart(this.texts, offset);
+    const block = this.blockOf(node);
+    const index = block ? this.index.get(block) : undefined;
+    if (!block || index === undefined) return 0;
+    const length = this.texts[index]?.length ?? 0;
+    let within: number;
+    if (node instanceof Text && node.parentNode === block && block.firstChild === block.lastChild) {
+      within = offset;
+    } else {
+      const range = document.createRange();
+      range.setStart(block, 0);
+      range.setEnd(node, offset);
+      within = contentsText(range.cloneContents()).text.length;
+    }
+    return blockStart(this.texts, index) + Math.min(within, length);
+  }
+
+  /** The page's point for a position in the text. */
+  private pointAt(position: number): [Node, number] {
+    const { index, offset } = blockAt(this.texts, position);
+    const block = this.blocks[index] ?? this.root;
+    let left = offset;
+    const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (node instanceof Text) {
+        if (left <= node.length) return [node, left];
+        left -= node.length;
+      } else if (node.nodeName === "BR" && left > 0) {
+        left -= 1;
+        if (left === 0) return [node.parentNode ?? block, childIndex(node) + 1];
+      }
+    }
+    return [block, 0];
+  }
+}
+
+function childIndex(node: Node): number {
+  let index = 0;
+  for (let at = node.previousSibling; at; at = at.previousSibling) index++;
+  return index;
+}

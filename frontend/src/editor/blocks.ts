@@ -1,0 +1,57 @@
+// The body as the body field holds it: one block per line, the text being the
+// blocks' texts joined by line feeds. Positions are offsets into that text,
+// so a position is a block and an offset into it.
+
+import type { Replacement } from "../model/text-edit";
+
+/** Where block `index` starts in the text (the text's length plus one past the last). */
+export function blockStart(texts: readonly string[], index: number): number {
+  let at = 0;
+  for (let i = 0; i < index && i < texts.length; i++) at += (texts[i]?.length ?? 0) + 1;
+  return at;
+}
+
+/** The block holding `position` and the offset into it; a line feed's position is the end of its block. */
+export function blockAt(texts: readonly string[], position: number): { index: number; offset: number } {
+  let start = 0;
+  for (let index = 0; index < texts.length; index++) {
+    const length = texts[index]?.length ?? 0;
+    if (position <= start + length || index === texts.length - 1) {
+      return { index, offset: Math.max(0, Math.min(position - start, length)) };
+    }
+    start += length + 1;
+  }
+  return { index: 0, offset: 0 };
+}
+
+/**
+ * The stretch of the text that changes when blocks [from, to) are replaced by
+ * blocks holding `replacement`.
+ */
+export function blockEdit(texts: readonly string[], from: number, to: number, replacement: readonly string[]): Replacement {
+  const total = blockStart(texts, texts.length) - 1;
+  const inserted = replacement.join("\n");
+  if (replacement.length === 0 && from === 0 && to >= texts.length) return { from: 0, to: Math.max(0, total), insert: "" };
+  if (to > from && replacement.length > 0) {
+    const start = blockStart(texts, from);
+    return { from: start, to: blockStart(texts, to - 1) + (texts[to - 1]?.length ?? 0), insert: inserted };
+  }
+  // Blocks only removed: with the line feed after them, or the one before
+  // the last ones.
+  if (replacement.length === 0) {
+    return to < texts.length
+      ? { from: blockStart(texts, from), to: blockStart(texts, to), insert: "" }
+      : { from: blockStart(texts, from) - 1, to: total, insert: "" };
+  }
+  // Blocks only added: before block `from`, or after the last one.
+  if (from < texts.length) {
+    const start = blockStart(texts, from);
+    return { from: start, to: start, insert: inserted + "\n" };
+  }
+  return { from: total, to: total, insert: "\n" + inserted };
+}
+
+/** Text from outside (pasted, dropped) with its line ends as line feeds. */
+export function plainText(text: string): string {
+  return text.replace(/\r\n?/g, "\n");
+}
