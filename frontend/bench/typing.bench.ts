@@ -1,11 +1,12 @@
 // Keystroke-to-frame time of the prose editor in a 20,000-word chapter with
 // sentence dimming and typewriter scrolling on (focus mode with the default
-// settings), beside a bare text field holding the same text in the same
-// browser, so that the machine's own speed cancels out of the ratio.
+// settings), beside bare text fields holding the same text and 500 words in
+// the same browser, so that the machine's own speed cancels out of the ratio.
 //
 // Run: cd frontend && npm run bench:typing   (after `make` has built the dev server)
 // A keystroke's time runs from the key event to the first task after the next
-// frame was drawn. Target: 95th percentile under 16 ms. On a busy machine that
+// frame was drawn. Target: the editor's 95th percentile at most 1.5 times the
+// bare field's holding 500 words. On a busy machine that
 // time is mostly waiting for a processor, so the page's own processor time per
 // keystroke (main thread, from the browser's trace) is given beside it.
 import { readFileSync, rmSync } from "node:fs";
@@ -97,9 +98,18 @@ async function typeKeys(page: Page, rounds: number): Promise<void> {
 // page, so its frames are not the ones timed).
 async function typeAndMeasure(page: Page, field: string, at: "middle" | "end"): Promise<{ frame: number[]; cpu: number[] }> {
   await page.locator(field).click();
-  await page.locator(field).evaluate((node: HTMLTextAreaElement, place) => {
-    const p = place === "end" ? node.value.length : Math.floor(node.value.length / 2);
-    node.setSelectionRange(p, p);
+  await page.locator(field).evaluate((node, place) => {
+    if (node instanceof HTMLTextAreaElement) {
+      const p = place === "end" ? node.value.length : Math.floor(node.value.length / 2);
+      node.setSelectionRange(p, p);
+      return;
+    }
+    // The editor's body: one block per line.
+    const blocks = [...node.children];
+    const block = place === "end" ? blocks[blocks.length - 1]! : blocks[blocks.length >> 1]!;
+    const text = block.firstChild ?? block;
+    const offset = text instanceof Text ? (place === "end" ? text.length : text.length >> 1) : 0;
+    document.getSelection()!.collapse(text, offset);
   }, at);
   await watchKeystrokes(page, field);
   await typeKeys(page, ROUNDS);
@@ -140,16 +150,22 @@ it("typing in a 20,000-word chapter with dimming and typewriter scrolling", asyn
     rows[`editor, caret in the ${at}`] = await typeAndMeasure(page, ".editor-body", at);
   }
 
-  // The same text in a bare field of the same size and font, same browser.
-  const bare = await page.context().newPage();
-  await bare.setViewportSize({ width: 1280, height: 800 });
-  await bare.setContent(
-    `<textarea spellcheck="true" style="box-sizing:border-box;display:block;margin:0 auto;width:720px;height:700px;` +
-      `padding:20px 40px 32px;border:0;font:17px/1.8 Georgia,serif;white-space:pre-wrap"></textarea>`,
-  );
-  await bare.locator("textarea").evaluate((node: HTMLTextAreaElement, text) => (node.value = text), body);
-  for (const at of ["middle", "end"] as const) {
-    rows[`bare text field, caret in the ${at}`] = await typeAndMeasure(bare, "textarea", at);
+  // The same text, and 500 words, in a bare field of the same size and font, same browser.
+  for (const [words, text] of [
+    [WORDS, body],
+    [500, chapterBody(500)],
+  ] as const) {
+    const bare = await page.context().newPage();
+    await bare.setViewportSize({ width: 1280, height: 800 });
+    await bare.setContent(
+      `<textarea spellcheck="true" style="box-sizing:border-box;display:block;margin:0 auto;width:720px;height:700px;` +
+        `padding:20px 40px 32px;border:0;font:17px/1.8 Georgia,serif;white-space:pre-wrap"></textarea>`,
+    );
+    await bare.locator("textarea").evaluate((node: HTMLTextAreaElement, value) => (node.value = value), text);
+    for (const at of ["middle", "end"] as const) {
+      rows[`bare text field, ${words} words, ${at}`] = await typeAndMeasure(bare, "textarea", at);
+    }
+    await bare.close();
   }
 
   const ms = (n: number) => n.toFixed(1).padStart(7);
@@ -160,5 +176,10 @@ it("typing in a 20,000-word chapter with dimming and typewriter scrolling", asyn
     const f = summary(frame);
     const c = summary(cpu);
     console.log(`${name.padEnd(36)}${ms(f.median)} ${ms(f.p95)} ${ms(f.max)} ${ms(c.median)} ${ms(c.p95)}`);
+  }
+  const yardstick = summary([...rows["bare text field, 500 words, middle"]!.frame, ...rows["bare text field, 500 words, end"]!.frame]).p95;
+  for (const at of ["middle", "end"]) {
+    const ratio = summary(rows[`editor, caret in the ${at}`]!.frame).p95 / yardstick;
+    console.log(`editor p95 (${at}) / bare 500-word field p95: ${ratio.toFixed(2)} (target <= 1.5)`);
   }
 });

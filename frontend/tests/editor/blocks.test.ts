@@ -1,0 +1,53 @@
+import { describe, expect, it } from "vitest";
+import { blockAt, blockEdit, blockStart, plainText } from "../../src/editor/blocks";
+import { applyEdit } from "../../src/shared/text-edit";
+
+const lines = (text: string) => text.split("\n");
+
+describe("blockEdit", () => {
+  // Blocks [from, to) of the text before replaced by the blocks after: the
+  // edit must turn the joined text before into the joined text after.
+  it.each([
+    { name: "a letter typed in a block", before: "One\nTwo\nThree", from: 1, to: 2, blocks: ["Twxo"] },
+    { name: "the first block emptied", before: "One\nTwo", from: 0, to: 1, blocks: [""] },
+    { name: "a block split in two (Enter)", before: "One\nTwo", from: 1, to: 2, blocks: ["T", "wo"] },
+    { name: "two blocks joined (Backspace)", before: "One\nTwo\nThree", from: 0, to: 2, blocks: ["OneTwo"] },
+    { name: "a block added before another", before: "One\nTwo", from: 1, to: 1, blocks: [""] },
+    { name: "blocks added at the end", before: "One", from: 1, to: 1, blocks: ["", "x"] },
+    { name: "a middle block removed", before: "One\n\nTwo", from: 1, to: 2, blocks: [] },
+    { name: "the last blocks removed", before: "One\nTwo\n", from: 1, to: 3, blocks: [] },
+    { name: "the first block removed", before: "\nOne", from: 0, to: 1, blocks: [] },
+    { name: "every block removed", before: "One\nTwo", from: 0, to: 2, blocks: [] },
+    { name: "every block replaced", before: "One\nTwo", from: 0, to: 2, blocks: ["Three"] },
+    { name: "an empty text typed into", before: "", from: 0, to: 1, blocks: ["a"] },
+  ])("$name", ({ before, from, to, blocks }) => {
+    const texts = lines(before);
+    const after = [...texts.slice(0, from), ...blocks, ...texts.slice(to)].join("\n");
+    expect(applyEdit(before, blockEdit(texts, from, to, blocks))).toBe(after);
+  });
+});
+
+describe("positions and blocks", () => {
+  const texts = lines("One\n\nThree");
+  it.each([
+    { position: 0, index: 0, offset: 0 },
+    { position: 3, index: 0, offset: 3 },
+    { position: 4, index: 1, offset: 0 },
+    { position: 5, index: 2, offset: 0 },
+    { position: 10, index: 2, offset: 5 },
+    { position: 99, index: 2, offset: 5 },
+  ])("position $position is block $index at $offset", ({ position, index, offset }) => {
+    expect(blockAt(texts, position)).toEqual({ index, offset });
+    expect(blockStart(texts, index) + offset).toBe(Math.min(position, 10));
+  });
+});
+
+describe("plainText", () => {
+  it.each([
+    { text: "a\r\nb\rc\nd", expected: "a\nb\nc\nd" },
+    { text: "\r\n\r\n", expected: "\n\n" },
+    { text: "tab\there", expected: "tab\there" },
+  ])("$text", ({ text, expected }) => {
+    expect(plainText(text)).toBe(expected);
+  });
+});
