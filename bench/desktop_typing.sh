@@ -30,8 +30,9 @@ trap cleanup EXIT
 source tests/desktop/x_session.sh
 start_x_session
 
-# A book whose one chapter holds $1 words of prose: sentences of 8 to 20
-# words, paragraphs of six sentences, a blank line between paragraphs.
+# A book of a short first chapter and a second one of $2 words of prose:
+# sentences of 8 to 20 words, paragraphs of six sentences, a blank line
+# between paragraphs.
 make_book() {
   local folder=$1 words=$2
   mkdir -p "$folder/manuscript"
@@ -40,9 +41,10 @@ make_book() {
  "focus": {"dimSentencesAlways": true, "typewriterAlways": true, "dimTitleAlways": true, "hideWordCountAlways": true},
  "manuscriptFormat": "md"}
 JSON
+  printf '# Prelude\n\nA short beginning.\n' >"$folder/manuscript/chapter-01.md"
   awk -v words="$words" 'BEGIN {
     n = split("the quiet house stood at edge of a long field where wind moved through grass and light fell slow she said nothing for while then turned toward door his hands were cold morning came late", v, " ")
-    printf "# Chapter 1\n\n"
+    printf "# Chapter 2\n\n"
     for (written = 0; written < words; s++) {
       len = 8 + (s * 7) % 13; if (len > words - written) len = words - written
       for (i = 0; i < len; i++) {
@@ -54,7 +56,22 @@ JSON
       if (written >= words) break
       printf "%s", (s % 6 == 5 ? "\n\n" : " ")
     }
-  }' >"$folder/manuscript/chapter-01.md"
+  }' >"$folder/manuscript/chapter-02.md"
+}
+
+# The least opening a chapter must do, in milliseconds: read its file and
+# split it into its title and lines (median of 5, in Node, warm).
+read_and_split_ms() {
+  node -e 'const fs = require("fs");
+    const times = [];
+    for (let i = 0; i < 6; i++) {
+      const start = process.hrtime.bigint();
+      const lines = fs.readFileSync(process.argv[1], "utf8").split("\n");
+      const title = lines.findIndex((line) => line.trim() !== "");
+      if (lines.slice(title + 2).join("\n").length < 0) throw 0;
+      times.push(Number(process.hrtime.bigint() - start) / 1e6);
+    }
+    console.log(times.slice(1).sort((a, b) => a - b)[2].toFixed(1));' "$1"
 }
 
 has_line() { grep -q "^$1" "$2"; }
@@ -89,6 +106,7 @@ type_and_measure() {
       console.log(r.keys, r.median.toFixed(1), r.p95.toFixed(1), (r.lastFrame - Number(process.argv[1])).toFixed(0))' "$sent"
 }
 
+opening=()
 row() { printf '%-34s %6s %8s %8s %10s\n' "$@"; }
 echo "$keys keys at 25 per second; key -> next frame in ms; behind = last frame after last key sent"
 row "" keys median p95 "behind ms"
@@ -110,18 +128,36 @@ for words in "${sizes[@]}"; do
   book=$work/home/Documents/typing-$words
   make_book "$book" "$words"
   out=$work/app-$words.out
-  OAKSCRIBE_TYPING_TIMING=1 "$program" >"$out" 2>"$work/app.err" &
+  OAKSCRIBE_TYPING_TIMING=1 OAKSCRIBE_STARTUP_TIMING=1 "$program" >"$out" 2>"$work/app.err" &
   app_pid=$!
   wait_for 60 find_window || { echo "no window" >&2; exit 1; }
-  sleep 2
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  wait_for 60 has_line oakscribe-first-paint "$out" || { echo "no start screen" >&2; exit 1; }
   # "Open Project" is the start screen's second button.
-  xdotool key Tab Tab Return
-  wait_for 60 dialog_titled "Open a project folder" || { echo "no folder dialog" >&2; exit 1; }
+  open_dialog() {
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key Tab Tab Return
+    wait_for 10 dialog_titled "Open a project folder"
+  }
+  wait_for 60 open_dialog || { echo "no folder dialog" >&2; exit 1; }
   xdotool windowfocus --sync "$dialog"
-  xdotool key alt+Home ctrl+l type --delay 20 "$book/"
+  # Typed without a final slash, and the slash the location's completion
+  # adds taken off again: with it, the chooser would return the folder's
+  # first subfolder.
+  xdotool key alt+Home ctrl+l type --delay 20 "$book"
+  sleep 1.5
+  xdotool key Delete Return
+  sleep 1
   confirm_until_closed "Open a project folder" || { echo "the folder dialog did not close" >&2; exit 1; }
-  sleep $((3 + words / 20000))
+  sleep 3
+  opens=$(grep -c '^oakscribe-open ' "$out" || true)
+  xdotool mousemove --window "$window" 700 400 click 1
+  sleep 0.5
+  xdotool key F7
+  opened() { [ "$(grep -c '^oakscribe-open ' "$out" || true)" -gt "$opens" ]; }
+  wait_for 120 opened || { echo "the chapter did not open" >&2; exit 1; }
+  open_ms=$(grep '^oakscribe-open ' "$out" | tail -n1 | sed 's/.*"ms":\([0-9.]*\).*/\1/')
+  opening+=("$(printf '%-34s %8.0f %8s' "opening $words words" "$open_ms" "$(read_and_split_ms "$book/manuscript/chapter-02.md")")")
+  sleep 2
   for place in middle end; do
     xdotool mousemove --window "$window" 700 400 click 1
     sleep 0.3
@@ -132,3 +168,7 @@ for words in "${sizes[@]}"; do
   done
   stop_app
 done
+
+echo
+printf '%-34s %8s %8s\n' "" "click to text on screen ms" "read and split ms"
+printf '%s\n' "${opening[@]}"

@@ -93,6 +93,8 @@ export function ProseEditor(props: ProseEditorProps) {
     body: "",
     caret: 0,
     words: null as number | null,
+    /** The edit made since the overlay was last drawn, when known. */
+    change: null as Replacement | null,
     props,
     format,
     aids,
@@ -195,8 +197,9 @@ export function ProseEditor(props: ProseEditorProps) {
   }, [followScroll]);
 
   const redraw = useCallback(() => {
-    const { body, caret, aids: inForce } = latest.current;
-    overlay.current?.draw(body, caret, { dimming: inForce.dimSentences, typewriter: inForce.typewriter });
+    const { body, caret, aids: inForce, change } = latest.current;
+    latest.current.change = null;
+    overlay.current?.draw(body, caret, { dimming: inForce.dimSentences, typewriter: inForce.typewriter }, change);
     placeCaretLine();
   }, [placeCaretLine]);
 
@@ -223,6 +226,7 @@ export function ProseEditor(props: ProseEditorProps) {
     if ((before === "") !== (text === "")) fieldRef.current?.classList.toggle("empty", text === "");
     latest.current.body = text;
     latest.current.caret = at;
+    latest.current.change = edit;
     if (!showStatus) countBody(null);
     else if (edit && counted !== null) countBody(countWordsAfterEdit(before, text, counted, edit));
     else countBody(countWords(text));

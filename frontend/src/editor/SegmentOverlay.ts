@@ -17,6 +17,7 @@ import {
   type Piece,
   pieceFade,
 } from "./overlay";
+import type { Replacement } from "../shared/text-edit";
 
 const MARKER_CLASS = "caret-marker";
 
@@ -42,9 +43,12 @@ export class SegmentOverlay {
 
   constructor(private readonly root: HTMLElement) {}
 
-  /** Draws the body for this caret and these aids, changing only what differs from the last drawing. */
-  draw(body: string, caret: number, options: OverlayOptions): void {
-    const { lines, keys, starts, fades } = this.model.update(body, caret, options);
+  /**
+   * Draws the body for this caret and these aids, changing only what differs
+   * from the last drawing; `change` is the edit since then, when known.
+   */
+  draw(body: string, caret: number, options: OverlayOptions, change: Replacement | null = null): void {
+    const { lines, keys, starts, fades } = this.model.update(body, caret, options, change);
     const drawnLines = new Map<number, DrawnLine>();
     const drawnChunks = new Map<number, DrawnChunk>();
     const order: HTMLElement[] = [];

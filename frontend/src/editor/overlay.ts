@@ -5,6 +5,7 @@
 // that ends in a kept line feed wraps exactly as the field's text does.
 
 import { activeSegment, caretOnEmptyLine, type Segment, segmentEnd, splitSentences } from "./sentences";
+import type { Replacement } from "../shared/text-edit";
 
 export const WORD_JOINER = "\u2060";
 export const ZERO_WIDTH_SPACE = "\u200B";
@@ -92,6 +93,23 @@ function buildLine(
 function lineStartsOf(body: string): number[] {
   const starts = [0];
   for (let at = body.indexOf("\n"); at >= 0; at = body.indexOf("\n", at + 1)) starts.push(at + 1);
+  return starts;
+}
+
+/**
+ * The line starts of `after`, from those of `before` and how much of both is
+ * the same at the start and the end: only the changed stretch is scanned.
+ */
+function shiftedLineStarts(before: readonly number[], beforeLength: number, after: string, prefix: number, suffix: number): number[] {
+  const kept = lineOf(before, prefix) + 1;
+  const starts = before.slice(0, kept);
+  const changedEnd = after.length - suffix;
+  for (let at = after.indexOf("\n", prefix); at >= 0 && at < changedEnd; at = after.indexOf("\n", at + 1)) starts.push(at + 1);
+  const delta = after.length - beforeLength;
+  for (let i = kept; i < before.length; i++) {
+    const start = before[i] ?? 0;
+    if (start > beforeLength - suffix) starts.push(start + delta);
+  }
   return starts;
 }
 
@@ -254,7 +272,11 @@ export class OverlayModel {
   private drawn: Drawn | null = null;
   private nextKey = 0;
 
-  update(body: string, caret: number, options: OverlayOptions): OverlayDrawing {
+  /**
+   * `change`, when given, is the edit that made `body` from the last body
+   * drawn, so that the unchanged ends need not be looked for.
+   */
+  update(body: string, caret: number, options: OverlayOptions, change: Replacement | null = null): OverlayDrawing {
     const was = this.drawn;
     const cut = options.dimming || options.typewriter;
     if (!was || was.options.dimming !== options.dimming || was.options.typewriter !== options.typewriter) {
@@ -267,8 +289,9 @@ export class OverlayModel {
     }
 
     const before = was.body;
-    const prefix = commonPrefix(before, body);
-    const suffix = commonSuffix(before, body, Math.min(before.length, body.length) - prefix);
+    const known = change && before.length - (change.to - change.from) + change.insert.length === body.length;
+    const prefix = known ? change.from : body === before ? body.length : commonPrefix(before, body);
+    const suffix = known ? before.length - change.to : commonSuffix(before, body, Math.min(before.length, body.length) - prefix);
     const delta = body.length - before.length;
     const same = prefix === before.length && prefix === body.length;
     const resplit = same
@@ -277,7 +300,7 @@ export class OverlayModel {
         ? resplitSentences(before, was.segments, body, prefix, suffix)
         : { segments: [], from: prefix, to: body.length - suffix };
     const { segments } = resplit;
-    const starts = same ? was.starts : lineStartsOf(body);
+    const starts = same ? was.starts : shiftedLineStarts(was.starts, before.length, body, prefix, suffix);
     const view = viewOf(body, caret, options, segments);
 
     // Where the drawing may differ, as ranges of positions in the new text:

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { applyEdit, type Replacement } from "../../src/shared/text-edit";
 import {
   type Chunk,
   commonPrefix,
@@ -135,13 +136,17 @@ function random(seed: number): () => number {
 }
 const ALPHABET = ["a", "b", " ", " ", ".", "!", "?", "\n", "\n", "\t", '"', "\u201D", ")", "\u00A0", "x"];
 
-function edit(text: string, next: () => number): string {
-  const at = Math.floor(next() * (text.length + 1));
-  const cut = next() < 0.4 ? Math.floor(next() * 4) : 0;
+function randomEdit(text: string, next: () => number): Replacement {
+  const from = Math.floor(next() * (text.length + 1));
+  const to = Math.min(text.length, from + (next() < 0.4 ? Math.floor(next() * 4) : 0));
   let insert = "";
   const length = next() < 0.3 ? 0 : 1 + Math.floor(next() * (next() < 0.1 ? 12 : 2));
   for (let i = 0; i < length; i++) insert += ALPHABET[Math.floor(next() * ALPHABET.length)];
-  return text.slice(0, at) + insert + text.slice(at + cut);
+  return { from, to, insert };
+}
+
+function edit(text: string, next: () => number): string {
+  return applyEdit(text, randomEdit(text, next));
 }
 
 describe("incremental drawing matches drawing afresh", () => {
@@ -157,10 +162,17 @@ describe("incremental drawing matches drawing afresh", () => {
     let previousText = "";
     let previousKeys: number[] = [];
     for (let step = 0; step < 3000; step++) {
-      if (step % 500 === 0) text = "";
-      if (next() < 0.8) text = edit(text, next);
+      const reset = step % 500 === 0;
+      if (reset) text = "";
+      // Half the edits are told to the model, the others it finds itself.
+      let change: Replacement | null = null;
+      if (next() < 0.8) {
+        const made = randomEdit(text, next);
+        text = applyEdit(text, made);
+        if (!reset && next() < 0.5) change = made;
+      }
       const caret = Math.floor(next() * (text.length + 2));
-      const { lines, keys } = model.update(text, caret, options);
+      const { lines, keys } = model.update(text, caret, options, change);
       expect(lines, `step ${step}: ${JSON.stringify(text)} at ${caret}`).toEqual(overlayLines(text, caret, options));
       expect(new Set(keys).size).toBe(keys.length);
       if (step > 0 && previousText === text) expect(keys).toEqual(previousKeys);

@@ -83,20 +83,44 @@ constexpr const char* kBridgeCheck = R"(
 // Key to frame in whatever field has the keyboard, for the typing benchmark:
 // for each key, the time from its event to the first task after the next
 // frame; after 1.5 s without keys, one "typing" line with the median, the
-// 95th percentile and when the last key's frame was done (milliseconds since
-// the epoch). F8 puts the caret in the middle of the prose editor's body, F9
-// at its end. With OAKSCRIBE_TYPING_TIMING=bare:N the page is replaced by a
-// bare text field holding N words, styled like the body, as a yardstick.
+// 95th percentile (of all but the first five keys) and when the last key's
+// frame was done (milliseconds since the epoch). F8 puts the caret in the
+// middle of the prose editor's body, F9 at its end; F7 opens the manuscript's
+// last document and prints an "open" line with the time until its text is on
+// screen. With OAKSCRIBE_TYPING_TIMING=bare:N the page is replaced by a bare
+// text field holding N words, styled like the body, as a yardstick.
 constexpr const char* kTypingProbe = R"(
 ((setting) => {
-  const post = (value) =>
-    window.webkit.messageHandlers.oakscribeDiagnostics.postMessage("typing " + JSON.stringify(value));
+  const post = (value, what = "typing") =>
+    window.webkit.messageHandlers.oakscribeDiagnostics.postMessage(what + " " + JSON.stringify(value));
+  const afterFrame = (then) => requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => then(performance.now());
+    channel.port2.postMessage(null);
+  });
+  // Opens the last document of the manuscript's list, as a click does, and
+  // reports the time until its text is on screen.
+  const openLast = () => {
+    const rows = document.querySelectorAll(".doc-row-main");
+    const row = rows[rows.length - 1];
+    if (!row) return;
+    const start = performance.now();
+    row.click();
+    const shown = () => {
+      const title = document.querySelector(".editor-title");
+      const body = field();
+      if (title && title.value === row.title && body && body.firstChild) afterFrame((now) => post({ ms: now - start }, "open"));
+      else requestAnimationFrame(shown);
+    };
+    shown();
+  };
   let times = [];
   let lastFrame = 0;
   let quiet = 0;
   const at = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
   const report = () => {
-    const sorted = [...times].sort((a, b) => a - b);
+    // The first keys also bring the caret's place into view: not timed.
+    const sorted = times.slice(times.length > 20 ? 5 : 0).sort((a, b) => a - b);
     post({ keys: times.length, median: at(sorted, 0.5), p95: at(sorted, 0.95), max: at(sorted, 1), lastFrame });
     times = [];
   };
@@ -126,22 +150,22 @@ constexpr const char* kTypingProbe = R"(
     getSelection().addRange(range);
   };
   addEventListener("keydown", (event) => {
+    if (event.key === "F7") {
+      event.preventDefault();
+      openLast();
+      return;
+    }
     if (event.key === "F8" || event.key === "F9") {
       event.preventDefault();
       placeCaret(event.key === "F8" ? "middle" : "end");
       return;
     }
     const start = event.timeStamp;
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        const now = performance.now();
-        times.push(now - start);
-        lastFrame = performance.timeOrigin + now;
-        clearTimeout(quiet);
-        quiet = setTimeout(report, 1500);
-      };
-      channel.port2.postMessage(null);
+    afterFrame((now) => {
+      times.push(now - start);
+      lastFrame = performance.timeOrigin + now;
+      clearTimeout(quiet);
+      quiet = setTimeout(report, 1500);
     });
   }, true);
   const bare = /^bare:(\d+)$/.exec(setting);
