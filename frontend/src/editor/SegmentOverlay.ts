@@ -17,7 +17,7 @@ import {
   type Piece,
   pieceFade,
 } from "./overlay";
-import type { Replacement } from "../shared/text-edit";
+import type { Replacement } from "../model/text-edit";
 
 const MARKER_CLASS = "caret-marker";
 

@@ -5,7 +5,7 @@
 // that ends in a kept line feed wraps exactly as the field's text does.
 
 import { activeSegment, caretOnEmptyLine, type Segment, segmentEnd, splitSentences } from "./sentences";
-import type { Replacement } from "../shared/text-edit";
+import type { Replacement } from "../model/text-edit";
 
 export const WORD_JOINER = "\u2060";
 export const ZERO_WIDTH_SPACE = "\u200B";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { blockAt, blockEdit, blockStart, plainText } from "../../src/editor/blocks";
-import { applyEdit } from "../../src/shared/text-edit";
+import { applyEdit } from "../../src/model/text-edit";
 
 const lines = (text: string) => text.split("\n");
 

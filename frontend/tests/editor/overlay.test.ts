@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { applyEdit, type Replacement } from "../../src/shared/text-edit";
+import { applyEdit, type Replacement } from "../../src/model/text-edit";
 import {
   type Chunk,
   commonPrefix,
