@@ -231,7 +231,7 @@ it("lets a save in flight land before its chapter goes to the trash, and drops t
   await expect.poll(() => page.getByPlaceholder("Title").inputValue()).toBe("Chapter 2");
 
   const saving = await holdNextCall(page, "WriteChapter");
-  await page.getByPlaceholder("Start writing…").click();
+  await bodyField(page).click();
   await page.keyboard.type("First.");
   await saving.reached;
   // The next save waits its turn behind the one held on the way.

@@ -3,6 +3,7 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterEach, expect, it } from "vitest";
 import { createBook, startApp, type App } from "./support/app";
+import { bodyField } from "./support/body-field";
 
 let app: App | undefined;
 afterEach(async () => {
@@ -34,7 +35,7 @@ async function outlineFile(book: string): Promise<StoredOutline[]> {
 }
 
 async function backToSpine(page: Page) {
-  await page.getByPlaceholder("Start writing…").waitFor();
+  await bodyField(page).waitFor();
   await page.getByRole("button", { name: "← Outline" }).click();
 }
 
@@ -57,7 +58,7 @@ it("builds a spine, attaches chapters and arms by dragging, groups arcs and jump
   await backToSpine(page);
   await toolbar(page, "+ Scene").click();
   await page.getByText("manuscript/scenes/scene-02.md").waitFor();
-  await page.getByPlaceholder("Start writing…").fill("Rain on the harbour wall.");
+  await bodyField(page).fill("Rain on the harbour wall.");
   await backToSpine(page);
   await stat(join(book, "manuscript", "scenes", "scene-01.md"));
   // Leaving the editor writes what was typed at once.

@@ -2,6 +2,7 @@ import { mkdir, readFile } from "node:fs/promises";
 import { join } from "node:path";
 import { afterEach, expect, it } from "vitest";
 import { createBook, startApp, type App } from "./support/app";
+import { bodyField } from "./support/body-field";
 
 let app: App | undefined;
 afterEach(async () => {
@@ -127,7 +128,7 @@ it("keeps what is typed while search is open out of the chapter, and gives the f
   const { page } = app;
   const book = await createBook(app, "Quiet Search");
   const chapter = join(book, "manuscript", "chapter-01.md");
-  await page.getByPlaceholder("Start writing…").click();
+  await bodyField(page).click();
   await page.keyboard.type("Kept");
   await expect.poll(() => readFile(chapter, "utf8")).toBe("# Chapter 1\n\nKept");
 
