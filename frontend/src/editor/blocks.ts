@@ -3,6 +3,7 @@
 // so a position is a block and an offset into it.
 
 import type { Replacement } from "../model/text-edit";
+import { commonPrefix, commonSuffix } from "./overlay";
 
 /** Where block `index` starts in the text (the text's length plus one past the last). */
 export function blockStart(texts: readonly string[], index: number): number {
@@ -26,7 +27,8 @@ export function blockAt(texts: readonly string[], position: number): { index: nu
 
 /**
  * The stretch of the text that changes when blocks [from, to) are replaced by
- * blocks holding `replacement`.
+ * blocks holding `replacement`: only what differs, so that the overlay knows
+ * where in a line the writer typed (the sentence left behind fades by it).
  */
 export function blockEdit(texts: readonly string[], from: number, to: number, replacement: readonly string[]): Replacement {
   const total = blockStart(texts, texts.length) - 1;
@@ -34,7 +36,10 @@ export function blockEdit(texts: readonly string[], from: number, to: number, re
   if (replacement.length === 0 && from === 0 && to >= texts.length) return { from: 0, to: Math.max(0, total), insert: "" };
   if (to > from && replacement.length > 0) {
     const start = blockStart(texts, from);
-    return { from: start, to: blockStart(texts, to - 1) + (texts[to - 1]?.length ?? 0), insert: inserted };
+    const replaced = texts.slice(from, to).join("\n");
+    const same = commonPrefix(replaced, inserted);
+    const sameEnd = commonSuffix(replaced, inserted, Math.min(replaced.length, inserted.length) - same);
+    return { from: start + same, to: start + replaced.length - sameEnd, insert: inserted.slice(same, inserted.length - sameEnd) };
   }
   // Blocks only removed: with the line feed after them, or the one before
   // the last ones.

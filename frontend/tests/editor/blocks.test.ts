@@ -25,6 +25,17 @@ describe("blockEdit", () => {
     const after = [...texts.slice(0, from), ...blocks, ...texts.slice(to)].join("\n");
     expect(applyEdit(before, blockEdit(texts, from, to, blocks))).toBe(after);
   });
+
+  // Only what differs is replaced: the overlay places the edit in its line.
+  it.each([
+    { name: "a letter typed", before: "One\nTwo\nThree", from: 1, to: 2, blocks: ["Twxo"], edit: { from: 6, to: 6, insert: "x" } },
+    { name: "a letter deleted", before: "One\nTwo", from: 1, to: 2, blocks: ["To"], edit: { from: 5, to: 6, insert: "" } },
+    { name: "a block split (Enter)", before: "One\nTwo", from: 1, to: 2, blocks: ["T", "wo"], edit: { from: 5, to: 5, insert: "\n" } },
+    { name: "blocks joined", before: "One\nTwo", from: 0, to: 2, blocks: ["OneTwo"], edit: { from: 3, to: 4, insert: "" } },
+    { name: "a repeated letter typed", before: "aa", from: 0, to: 1, blocks: ["aaa"], edit: { from: 2, to: 2, insert: "a" } },
+  ])("$name: replaces only what differs", ({ before, from, to, blocks, edit }) => {
+    expect(blockEdit(lines(before), from, to, blocks)).toEqual(edit);
+  });
 });
 
 describe("positions and blocks", () => {
