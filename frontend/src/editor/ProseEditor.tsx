@@ -383,6 +383,14 @@ export function ProseEditor(props: ProseEditorProps) {
     field.select(at, at + text.length);
   };
 
+  // Focused from elsewhere (a panel giving the focus back), the field gets
+  // its caret back; the page would put it at the start. A click places its own.
+  const pointing = useRef(false);
+  const onFieldFocus = () => {
+    if (!pointing.current) latest.current.field?.select(latest.current.caret);
+    pointing.current = false;
+  };
+
   const onWheel = () => {
     setScrolling(true);
     clearTimeout(scrollingTimer.current);
@@ -440,6 +448,9 @@ export function ProseEditor(props: ProseEditorProps) {
           aria-label="Text"
           spellCheck
           onKeyDown={onKeyDown}
+          onMouseDown={() => (pointing.current = true)}
+          onFocus={onFieldFocus}
+          onBlur={() => (pointing.current = false)}
           onPaste={onPaste}
           onDragStart={onDragStart}
           onDrop={onDrop}
