@@ -4,11 +4,13 @@
 #include <memory>
 
 #include "app/app.h"
+#include "history/git_repo.h"
 #include "platform/bookmarks.h"
 #include "platform/gtk/desktop.h"
 #include "platform/secret_service.h"
 
 int main() {
+  oak::ensureGitLibrary();
   auto app = std::make_shared<oak::App>(
       oak::Services{oak::makeSystemSecretBackend(), oak::makeSystemBookmarks()});
   const oak::gtk::WindowOptions window{

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <map>
 
-#include "app/records.h"
+#include "core/records.h"
 
 namespace oak {
 namespace {
