@@ -271,7 +271,9 @@ TEST_F(Manuscript, PromotionAndRestoresAtOnceNeverShareAName) {
 
     std::vector<std::thread> moves;
     moves.emplace_back([&] { EXPECT_TRUE(app.PromoteSceneToChapter(path, name)); });
-    for (const TrashItem& item : app.ListTrash(path).value()) {
+    // Held in a local: a loop over .value() of the temporary would dangle.
+    const std::vector<TrashItem> trashed = app.ListTrash(path).value();
+    for (const TrashItem& item : trashed) {
       moves.emplace_back([&, id = item.id] { EXPECT_TRUE(app.RestoreTrashItem(path, id)); });
     }
     for (std::thread& t : moves) t.join();
