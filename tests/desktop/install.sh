@@ -9,24 +9,8 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/app.out "$work"/app.err; do [ -s "$f" ] && sed 's/^/  | /' "$f" >&2; done
-  exit 1
-}
-
 here=$(dirname "$0")
-source "$here/x_session.sh"
+source "$here/app_check.sh"
 source "$here/layout.sh"
 
 # 1. Exactly the expected files under the prefix.

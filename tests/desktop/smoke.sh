@@ -8,23 +8,7 @@ set -euo pipefail
 program=$1
 artifacts=$2
 menu_check=$3
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/app.out "$work"/app.err; do [ -s "$f" ] && sed 's/^/  | /' "$f" >&2; done
-  exit 1
-}
-
-source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/app_check.sh"
 
 # 1. Without a display the shell cannot start: "Error: " on stderr, status 0.
 status=0

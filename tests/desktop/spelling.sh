@@ -6,23 +6,7 @@
 # Usage: spelling.sh PROGRAM
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/app.out "$work"/app.err; do [ -s "$f" ] && sed 's/^/  | /' "$f" >&2; done
-  exit 1
-}
-
-source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/app_check.sh"
 start_x_session || fail "no X session"
 
 # The pixels of the spelling underline (a red wave, blended into the dark
