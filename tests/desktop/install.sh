@@ -80,7 +80,9 @@ find_window() {
 wait_for 90 find_window || fail "no window appeared"
 class=$(xprop -id "$window" WM_CLASS)
 [ "$class" = "WM_CLASS(STRING) = \"$app_id\", \"$app_id\"" ] || fail "window class: $class"
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window shows no icon from the installed theme"
+# The window maps before its icon is set, so its icon may follow a moment later.
+has_icon() { xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)'; }
+wait_for 30 has_icon || fail "the window shows no icon from the installed theme"
 wait_for 90 typed_into_chapter "$window" "$book/manuscript/chapter-01.md" Lantern ||
   fail "the book named on the command line did not open in the editor"
 xdotool key ctrl+q
