@@ -18,16 +18,7 @@ program=$build/oakscribe
 keys=${KEYS:-100}
 [ -x "$program" ] || { echo "no $program: run make first" >&2; exit 1; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-source tests/desktop/x_session.sh
+source tests/desktop/app_check.sh
 start_x_session
 
 # A book of a short first chapter and a second one of $2 words of prose:

@@ -6,16 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 program=$(cd "${1:-build}" && pwd)/oakscribe
 out=$PWD/data/screenshots/main-window.png
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-source tests/desktop/x_session.sh
+source tests/desktop/app_check.sh
 
 start_x_session
 book=$HOME/Documents/the-salt-road
