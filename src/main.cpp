@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "history/git_repo.h"
 #include "platform/bookmarks.h"
 #include "platform/gtk/desktop.h"
 #include "platform/secret_service.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
       break;
   }
 
+  oak::ensureGitLibrary();
   auto app = std::make_shared<oak::App>(
       oak::Services{oak::makeSystemSecretBackend(), oak::makeSystemBookmarks()});
   const oak::gtk::WindowOptions window{

@@ -182,12 +182,19 @@ it("draws the overlay exactly where the field's own letters are", async () => {
     }, scroll);
     await page.waitForTimeout(100);
     const drawn = await box.screenshot();
-    const style = await page.addStyleTag({
-      content:
+    // A constructed sheet: the page's security policy refuses inline <style>.
+    const style = await page.evaluateHandle(() => {
+      const sheet = new CSSStyleSheet();
+      sheet.replaceSync(
         ".prose-editor .segment-overlay { visibility: hidden } .prose-editor .editor-body { color: var(--text) !important }",
+      );
+      document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+      return sheet;
     });
     const own = await box.screenshot();
-    await style.evaluate((node: HTMLStyleElement) => node.remove());
+    await style.evaluate((sheet: CSSStyleSheet) => {
+      document.adoptedStyleSheets = document.adoptedStyleSheets.filter((s) => s !== sheet);
+    });
     expect(drawn.equals(own), `overlay out of line at scroll ${scroll}`).toBe(true);
   }
 });

@@ -1,8 +1,11 @@
 #include "app/operation_table.h"
 
+#include <set>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+
+#include "store/book_files.h"
 
 namespace oak {
 
@@ -14,7 +17,6 @@ struct Decoder;
 template <>
 struct Decoder<std::string> {
   static Result<std::string> decode(const Json& j) {
-    if (j.is_null()) return std::string();
     if (!j.is_string()) return fail("expected a text");
     return j.get<std::string>();
   }
@@ -203,11 +205,41 @@ OperationTable::OperationTable(App& app) {
 #undef OAK_OP
 }
 
+namespace {
+
+// Operations that name no project folder.
+const std::set<std::string, std::less<>> kWithoutBook = {
+    "CreateProject", "OpenProject",     "GitClone", "GitHubStartLogin", "GitHubFinishLogin",
+    "GitHubStatus",  "GitHubListRepos", "OpenURL",  "SupportURL",       "TipProducts",
+    "Tip",           "ImportNotesText",
+};
+
+// Every other operation works on a book: its first argument is the absolute
+// path of a folder holding project.json. LoadProject, whose job is to find
+// out whether a folder holds one, says so itself.
+std::optional<CallOutcome> refuseNonBook(const std::string& name, const Json& arguments) {
+  if (kWithoutBook.contains(name) || !arguments.is_array() || arguments.empty() ||
+      !arguments[0].is_string()) {
+    return std::nullopt;  // the operation's own argument check answers
+  }
+  const std::string path = arguments[0].get<std::string>();
+  if (!fs::path(path).is_absolute()) {
+    return badArguments("argument 1: expected the absolute path of a project folder, got " +
+                        quote(path));
+  }
+  Status checked = name == "LoadProject" ? checkFolderPath(path) : checkBookPath(path);
+  if (!checked) return CallOutcome{CallStatus::failed, nullptr, checked.error().message};
+  return std::nullopt;
+}
+
+}  // namespace
+
 CallOutcome OperationTable::call(const std::string& name, const Json& arguments) const {
   auto it = handlers_.find(name);
   if (it == handlers_.end()) {
     return {CallStatus::unknownOperation, nullptr, "unknown operation " + quote(name)};
   }
+  if (auto refused = refuseNonBook(name, arguments)) return std::move(*refused);
   return it->second(arguments);
 }
 

@@ -12,6 +12,7 @@
 #include "devserver/server.h"
 #include "devserver/thread_per_connection.h"
 #include "history/credential_store.h"
+#include "history/git_repo.h"
 #include "platform/bookmarks.h"
 #include "platform/scripted_shell.h"
 #include "platform/secret_service.h"
@@ -48,6 +49,7 @@ std::filesystem::path staticRoot(const oak::devserver::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  oak::ensureGitLibrary();
   auto options = oak::devserver::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!options) {
     std::cerr << "oakscribe-devserver: " << options.error().message << "\n"

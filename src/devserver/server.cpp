@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "devserver/static_files.h"
+#include "platform/page_policy.h"
 #include "store/files.h"
 
 namespace oak::devserver {
@@ -10,6 +11,9 @@ namespace oak::devserver {
 namespace {
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
+// Far above any real call (a whole chapter is a few hundred kilobytes); a
+// larger body is answered 413 before it is read into memory.
+constexpr std::size_t kMaxBodyBytes = std::size_t{64} << 20;
 
 void answerJson(httplib::Response& res, int status, const Json& body) {
   res.status = status;
@@ -39,11 +43,11 @@ bool sameText(std::string_view a, std::string_view b) {
 bool isApi(const std::string& path) { return path.starts_with("/api/"); }
 
 void callOperation(const Site& site, const httplib::Request& req, httplib::Response& res) {
-  Json args = Json::parse(req.body, nullptr, false);
-  if (args.is_discarded() || !args.is_array()) {
+  auto args = parseJSON(req.body);
+  if (!args || !args->is_array()) {
     return answerError(res, 400, "the body must be a JSON array of the arguments");
   }
-  CallOutcome outcome = site.operations->call(req.matches[1].str(), args);
+  CallOutcome outcome = site.operations->call(req.matches[1].str(), *args);
   switch (outcome.status) {
     case CallStatus::ok:
       return answerJson(res, 200, Json{{"result", std::move(outcome.result)}});
@@ -86,12 +90,14 @@ void serveFile(const Site& site, const httplib::Request& req, httplib::Response&
   }
   res.set_header("Cache-Control", "no-store");
   res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("Content-Security-Policy", kPagePolicy);
   res.set_content(std::move(*content), contentTypeOf(*file));
 }
 
 }  // namespace
 
 void installRoutes(httplib::Server& server, const Site& site) {
+  server.set_payload_max_length(kMaxBodyBytes);
   server.set_pre_routing_handler([&site](const httplib::Request& req, httplib::Response& res) {
     if (!hostIsOurs(req, site.port)) {
       answerError(res, 403, "this server answers only to 127.0.0.1 and localhost");

@@ -6,35 +6,31 @@
 #include <vector>
 
 #include "core/records.h"
-#include "store/files.h"
+#include "store/book_files.h"
 
 namespace oak {
 
 // "chapter", "scene", "character", "codex"; any other kind: the manuscript.
-fs::path docDir(const fs::path& project, std::string_view kind);
-
-// The names of the entries of a folder that are not folders, sorted
-// byte-wise; a missing folder has none.
-Result<std::vector<std::string>> fileNames(const fs::path& folder);
+BookPath docDir(const fs::path& project, std::string_view kind);
 
 // The .md/.txt files of a folder (any letter case), sorted by name;
 // a missing folder lists as empty.
-Result<std::vector<ChapterInfo>> listDocs(const fs::path& folder);
+Result<std::vector<ChapterInfo>> listDocs(const BookPath& folder);
 
 // A file named by the writer inside a folder: the name passes safeName
 // before anything is touched.
-Result<std::string> readNamed(const fs::path& folder, const std::string& filename);
+Result<std::string> readNamed(const BookPath& folder, const std::string& filename);
 enum class FolderRule { mustExist, create };
-Status writeNamed(const fs::path& folder, const std::string& filename, std::string_view content,
+Status writeNamed(const BookPath& folder, const std::string& filename, std::string_view content,
                   FolderRule rule);
 
 // Rename, or copy then remove when a rename is impossible; the source is
 // never removed before the copy is complete.
-Status moveFile(const fs::path& source, const fs::path& destination);
+Status moveFile(const BookPath& source, const BookPath& destination);
 
 // The wanted name when free, else stem-restored.ext, stem-restored-2.ext, …
 // Fails when the folder cannot be looked into.
-Result<std::string> availableName(const fs::path& folder, const std::string& wanted);
+Result<std::string> availableName(const BookPath& folder, const std::string& wanted);
 
 // Choosing a free name and moving into it are two steps: moves into the
 // document folders (a promotion, a restore from the trash) take turns here
@@ -43,7 +39,7 @@ class DocumentMoves {
  public:
   // Moves the file into the folder under availableName's choice for
   // `wanted`, and answers that name.
-  Result<std::string> moveToFreeName(const fs::path& source, const fs::path& folder,
+  Result<std::string> moveToFreeName(const BookPath& source, const BookPath& folder,
                                      const std::string& wanted);
 
  private:

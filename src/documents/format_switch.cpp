@@ -5,6 +5,7 @@
 
 #include "documents/manuscript.h"
 #include "documents/text_form.h"
+#include "store/book_lock.h"
 #include "store/project.h"
 
 namespace oak {
@@ -12,7 +13,7 @@ namespace oak {
 namespace {
 
 struct Conversion {
-  fs::path folder;
+  BookPath folder;
   std::string from;
   std::string to;
 };
@@ -24,9 +25,9 @@ std::string extensionOf(const std::string& format) { return format == "txt" ? ".
 
 // The files of one folder that carry the old extension, in name order. A
 // missing folder has none.
-Result<std::vector<Conversion>> conversionsIn(const fs::path& folder, const std::string& oldExt,
+Result<std::vector<Conversion>> conversionsIn(const BookPath& folder, const std::string& oldExt,
                                               const std::string& newExt) {
-  auto names = fileNames(folder);
+  auto names = bookFileNames(folder);
   if (!names) return fail(names.error());
   std::vector<Conversion> conversions;
   for (const std::string& name : *names) {
@@ -38,16 +39,16 @@ Result<std::vector<Conversion>> conversionsIn(const fs::path& folder, const std:
 
 // A converted file must never replace one of the writer's files: any clash
 // stops the switch before anything is touched.
-Status checkNoClash(const std::vector<Conversion>& conversions, const fs::path& project) {
+Status checkNoClash(const std::vector<Conversion>& conversions) {
   std::map<fs::path, std::string> targets;
   for (const Conversion& c : conversions) {
-    std::string where = c.folder.lexically_relative(project).string();
-    auto [earlier, fresh] = targets.emplace(c.folder / c.to, c.from);
+    std::string where = c.folder.rel.string();
+    auto [earlier, fresh] = targets.emplace(c.folder.rel / c.to, c.from);
     if (!fresh) {
       return fail("“" + earlier->second + "” and “" + c.from + "” would both become “" + c.to +
                   "” in " + where + "; rename one of them, then switch again");
     }
-    auto taken = existsAt(c.folder / c.to);
+    auto taken = existsInBook(c.folder / c.to);
     if (!taken) return fail(taken.error());
     if (*taken) {
       return fail("a file named “" + c.to + "” already exists in " + where +
@@ -58,18 +59,14 @@ Status checkNoClash(const std::vector<Conversion>& conversions, const fs::path& 
 }
 
 Status convert(const Conversion& c, const std::string& from, const std::string& to) {
-  auto text = readFile(c.folder / c.from);
+  auto text = readBookFile(c.folder / c.from);
   if (!text) return fail(text.error());
   SplitDocument doc = splitDoc(*text, from);
-  if (auto written = writeFileAtomic(c.folder / c.to, serializeDoc(doc.title, doc.body, to));
+  if (auto written = writeBookFile(c.folder / c.to, serializeDoc(doc.title, doc.body, to));
       !written) {
     return written;
   }
-  std::error_code ec;
-  if (!fs::remove(c.folder / c.from, ec) && ec) {
-    return fail(systemError("remove", (c.folder / c.from).string(), ec));
-  }
-  return {};
+  return removeBookFile(c.folder / c.from);
 }
 
 void renameIn(std::optional<std::vector<std::string>>& names, const Renames& renames) {
@@ -101,31 +98,43 @@ std::string renameQuoted(std::string_view text, const Renames& renames) {
 
 // Every JSON string whose whole value is an old name gets the new one.
 Status renameInOutline(const fs::path& project, const Renames& renames) {
-  fs::path outline = project / "outline.json";
-  auto text = readFile(outline);
+  BookPath outline = bookRoot(project) / "outline.json";
+  auto text = readBookFile(outline);
   if (!text) return isNotFound(text.error()) ? Status{} : fail(text.error());
-  return writeFileAtomic(outline, renameQuoted(*text, renames));
+  return writeBookFile(outline, renameQuoted(*text, renames));
+}
+
+// The project's format as it was read under the metadata lock, then saved
+// under it with the new format: a goal changed meanwhile is kept.
+Result<ProjectMeta> saveFormat(const fs::path& project, const std::string& format) {
+  std::lock_guard lock(bookLocks(project).meta);
+  auto meta = readProjectMeta(project);
+  if (!meta) return fail(meta.error());
+  meta->manuscriptFormat = format;
+  return writeProjectMeta(project, std::move(*meta));
 }
 
 }  // namespace
 
+// Holds the book's document lock alone from the first read to the last
+// write, so no save lands in a document between its reading and removal.
 Result<ProjectMeta> setManuscriptFormat(ManuscriptOrderWriter& orders, const std::string& path,
                                         const std::string& format) {
   const std::string target = format == "txt" ? "txt" : "md";
+  const fs::path project = path;
+  std::unique_lock switching(bookLocks(project).documents);
   auto meta = readProjectMeta(path);
   if (!meta) return fail(meta.error());
   const std::string current = meta->manuscriptFormat;
-  meta->manuscriptFormat = target;
-  if (target == current) return saveProjectMeta(path, *meta);
+  if (target == current) return saveFormat(project, target);
 
-  const fs::path project = path;
   std::vector<Conversion> conversions;
-  for (const fs::path& folder : {docDir(project, "chapter"), docDir(project, "scene")}) {
+  for (const BookPath& folder : {docDir(project, "chapter"), docDir(project, "scene")}) {
     auto found = conversionsIn(folder, extensionOf(current), extensionOf(target));
     if (!found) return fail(found.error());
     conversions.insert(conversions.end(), found->begin(), found->end());
   }
-  if (auto clear = checkNoClash(conversions, project); !clear) return fail(clear.error());
+  if (auto clear = checkNoClash(conversions); !clear) return fail(clear.error());
 
   Renames renames;
   for (const Conversion& c : conversions) {
@@ -143,7 +152,7 @@ Result<ProjectMeta> setManuscriptFormat(ManuscriptOrderWriter& orders, const std
   });
   if (!renamed) return fail(renamed.error());
   if (auto outlined = renameInOutline(project, renames); !outlined) return fail(outlined.error());
-  return saveProjectMeta(path, *meta);
+  return saveFormat(project, target);
 }
 
 }  // namespace oak

@@ -8,7 +8,7 @@ namespace oak {
 
 namespace {
 
-Result<std::vector<ChapterInfo>> listInOrder(const fs::path& folder,
+Result<std::vector<ChapterInfo>> listInOrder(const BookPath& folder,
                                              const std::optional<std::vector<std::string>>& order) {
   auto docs = listDocs(folder);
   if (docs && order) sortDocsByOrder(*docs, *order);

@@ -49,7 +49,7 @@ Result<std::string> assembleManuscript(const fs::path& project,
       out += markdown ? "# " + label->second : upperCase(label->second);
       out += "\n\n";
     }
-    auto text = readFile(docDir(project, "chapter") / chapter.filename);
+    auto text = readBookFile(docDir(project, "chapter") / chapter.filename);
     if (!text) return fail(text.error());
     SplitDocument doc = splitDoc(*text, plan.projectFormat);
     if (!out.empty()) out += '\n';

@@ -5,8 +5,8 @@
 
 namespace oak {
 
-fs::path manuscriptOrderPath(const fs::path& project) {
-  return project / "manuscript" / "order.json";
+BookPath manuscriptOrderPath(const fs::path& project) {
+  return bookRoot(project) / "manuscript" / "order.json";
 }
 
 namespace {
@@ -41,13 +41,13 @@ Json listOrNull(const std::optional<std::vector<T>>& list) {
 
 ManuscriptOrder readManuscriptOrder(const fs::path& project) {
   ManuscriptOrder order;
-  auto text = readFile(manuscriptOrderPath(project));
+  auto text = readBookFile(manuscriptOrderPath(project));
   if (!text) return order;
-  Json j = Json::parse(*text, nullptr, false);
-  if (!j.is_object()) return order;
-  if (auto it = j.find("chapters"); it != j.end()) order.chapters = decodeNames(*it);
-  if (auto it = j.find("scenes"); it != j.end()) order.scenes = decodeNames(*it);
-  if (auto it = j.find("parts"); it != j.end()) order.parts = decodeParts(*it);
+  auto j = parseJSON(*text);
+  if (!j || !j->is_object()) return order;
+  if (auto it = j->find("chapters"); it != j->end()) order.chapters = decodeNames(*it);
+  if (auto it = j->find("scenes"); it != j->end()) order.scenes = decodeNames(*it);
+  if (auto it = j->find("parts"); it != j->end()) order.parts = decodeParts(*it);
   return order;
 }
 
@@ -56,7 +56,7 @@ Status writeManuscriptOrder(const fs::path& project, const ManuscriptOrder& orde
   j["chapters"] = listOrNull(order.chapters);
   j["scenes"] = listOrNull(order.scenes);
   j["parts"] = listOrNull(order.parts);
-  return writeJSON(manuscriptOrderPath(project), j);
+  return writeBookFile(manuscriptOrderPath(project), encodeJSON(j));
 }
 
 void sortDocsByOrder(std::vector<ChapterInfo>& docs, const std::vector<std::string>& order) {

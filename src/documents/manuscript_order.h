@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/records.h"
-#include "store/files.h"
+#include "store/book_files.h"
 
 namespace oak {
 
@@ -18,7 +18,7 @@ struct ManuscriptOrder {
   std::optional<std::vector<ManuscriptPart>> parts;
 };
 
-fs::path manuscriptOrderPath(const fs::path& project);
+BookPath manuscriptOrderPath(const fs::path& project);
 
 // Never fails: a missing or damaged file gives what could be decoded.
 ManuscriptOrder readManuscriptOrder(const fs::path& project);

@@ -11,21 +11,21 @@ namespace oak {
 
 namespace {
 
-fs::path worldFolder(const fs::path& project) { return project / "worldbuilding"; }
-fs::path mapsFolder(const fs::path& project) { return worldFolder(project) / "maps"; }
+BookPath worldFolder(const fs::path& project) { return bookRoot(project) / "worldbuilding"; }
+BookPath mapsFolder(const fs::path& project) { return worldFolder(project) / "maps"; }
 
 using SeedFn = std::string (*)();
 
 // A board file that was never written reads as its seed; nothing is created.
-Result<std::string> readOrSeed(const fs::path& file, SeedFn seed) {
-  auto text = readFile(file);
+Result<std::string> readOrSeed(const BookPath& file, SeedFn seed) {
+  auto text = readBookFile(file);
   if (!text && isNotFound(text.error())) return seed();
   return text;
 }
 
 // The ".json" files of a folder, exactly that letter case, sorted by name.
-Result<std::vector<std::string>> listJsonNames(const fs::path& folder) {
-  auto names = fileNames(folder);
+Result<std::vector<std::string>> listJsonNames(const BookPath& folder) {
+  auto names = bookFileNames(folder);
   if (names)
     std::erase_if(*names, [](const std::string& name) { return !name.ends_with(".json"); });
   return names;
@@ -52,19 +52,19 @@ std::string mapImageMime(std::string_view extension) {
 }
 
 Result<std::string> readOutline(const std::string& path) {
-  return readOrSeed(fs::path(path) / "outline.json", &outlineSeed);
+  return readOrSeed(bookRoot(path) / "outline.json", &outlineSeed);
 }
 
 Status writeOutline(const std::string& path, const std::string& content) {
-  return writeFileAtomic(fs::path(path) / "outline.json", content);
+  return writeBookFile(bookRoot(path) / "outline.json", content);
 }
 
 Result<std::string> readNoteBoard(const std::string& path) {
-  return readOrSeed(fs::path(path) / "noteboard.json", &noteBoardSeed);
+  return readOrSeed(bookRoot(path) / "noteboard.json", &noteBoardSeed);
 }
 
 Status writeNoteBoard(const std::string& path, const std::string& content) {
-  return writeFileAtomic(fs::path(path) / "noteboard.json", content);
+  return writeBookFile(bookRoot(path) / "noteboard.json", content);
 }
 
 Result<std::vector<std::string>> listCharacters(const std::string& path) {
@@ -102,7 +102,7 @@ Result<std::string> readWorldFile(const std::string& path, const std::string& na
 Status writeWorldFile(const std::string& path, const std::string& name,
                       const std::string& content) {
   if (auto seed = worldFileSeed(name); !seed) return fail(seed.error());
-  return writeFileAtomic(worldFolder(path) / name, content);
+  return writeBookFile(worldFolder(path) / name, content);
 }
 
 Result<std::string> readAtlas(const std::string& path) {
@@ -122,12 +122,12 @@ Result<std::string> importMapImage(Shell& shell, const std::string& path) {
   auto bytes = readFile(*chosen);
   if (!bytes) return fail(bytes.error());
 
-  fs::path maps = mapsFolder(path);
-  if (auto made = makeFolders(maps); !made) return fail(made.error());
+  BookPath maps = mapsFolder(path);
+  if (auto made = makeBookFolders(maps); !made) return fail(made.error());
   auto [stem, ext] = splitExtension(fs::path(*chosen).filename().string());
   auto name = availableName(maps, "map-" + slugify(stem) + lowerASCII(ext));
   if (!name) return fail(name.error());
-  if (auto written = writeFileAtomic(maps / *name, *bytes); !written) return fail(written.error());
+  if (auto written = writeBookFile(maps / *name, *bytes); !written) return fail(written.error());
   return *name;
 }
 

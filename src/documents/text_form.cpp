@@ -1,5 +1,6 @@
 #include "documents/text_form.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <tuple>
@@ -152,8 +153,22 @@ std::string formatOfFile(std::string_view filename) {
   return lowerASCII(filename.substr(filename.size() - 4)) == ".txt" ? "txt" : "md";
 }
 
+namespace {
+
+// A NUL cuts the name short where the system reads it ("a.md\0junk" would
+// reach a.md); other control characters have no place in a file name.
+bool hasControlCharacter(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+}
+
+}  // namespace
+
 Result<std::string> safeName(const std::string& name) {
-  if (name.empty() || name.find('/') != std::string::npos || name.front() == '.') {
+  if (name.empty() || name.find('/') != std::string::npos || name.front() == '.' ||
+      hasControlCharacter(name)) {
     return fail("invalid filename: " + quote(name));
   }
   return name;

@@ -32,12 +32,31 @@ int createOrigin(git_remote** out, git_repository* repo, const char* name, const
   return git_remote_create_with_opts(out, url, &options);
 }
 
+// A downloaded book is someone else's: a link in it is checked out as a
+// plain file holding the link's text, never as a link out of the folder.
+int createWithoutLinks(git_repository** out, const char* path, int bare, void*) {
+  if (int rc = git_repository_init(out, path, static_cast<unsigned>(bare)); rc != 0) return rc;
+  git_config* config = nullptr;
+  int rc = git_repository_config(&config, *out);
+  if (rc == 0) {
+    rc = git_config_set_bool(config, "core.symlinks", 0);
+    git_config_free(config);
+  }
+  if (rc != 0) {
+    git_repository_free(*out);
+    *out = nullptr;
+  }
+  return rc;
+}
+
 // Every branch and the whole history; the remote's default branch checked
 // out and tracking its namesake on "origin".
 Status cloneInto(const fs::path& folder, const std::string& url, Transfer& transfer) {
+  ensureGitLibrary();
   git_clone_options options = GIT_CLONE_OPTIONS_INIT;
   options.fetch_opts.callbacks = transfer.callbacks();
   options.remote_cb = createOrigin;
+  options.repository_cb = createWithoutLinks;
   options.local = GIT_CLONE_NO_LOCAL;
   git_repository* cloned = nullptr;
   if (int rc = git_clone(&cloned, url.c_str(), folder.c_str(), &options); rc != 0) {

@@ -5,7 +5,7 @@
 
 #include "core/text.h"
 #include "history/credential_store.h"
-#include "store/files.h"
+#include "store/book_files.h"
 
 namespace oak {
 
@@ -37,14 +37,34 @@ const char* entryPath(const git_status_entry& entry) {
   return delta->new_file.path ? delta->new_file.path : delta->old_file.path;
 }
 
+// An atomic write's temporary file (".tmp-…"), in any folder: repositories
+// without our .gitignore (a clone, a writer's own) would otherwise take them.
+bool isOurTempFile(const char* path) {
+  std::string_view name = path;
+  if (auto slash = name.rfind('/'); slash != name.npos) name.remove_prefix(slash + 1);
+  return name.starts_with(".tmp-");
+}
+
 // Stages one entry's working-tree change; false when it has none.
-Result<bool> stageEntry(git_index* index, const git_status_entry& entry) {
+Result<bool> stageEntry(git_repository* repo, git_index* index, const git_status_entry& entry) {
   if (!(entry.status & kWorkdirChanges)) return (entry.status & kIndexChanges) != 0;
   const char* path = entryPath(entry);
-  int rc = (entry.status & GIT_STATUS_WT_DELETED) ? git_index_remove_bypath(index, path)
-                                                  : git_index_add_bypath(index, path);
-  if (rc != 0) return fail(gitError());
-  return true;
+  if (isOurTempFile(path)) return false;
+  if (entry.status & GIT_STATUS_WT_DELETED) {
+    if (git_index_remove_bypath(index, path) != 0) return fail(gitError());
+    return true;
+  }
+  if (git_index_add_bypath(index, path) == 0) return true;
+  // A save may rename a file away between the status and its staging: the
+  // change is then whatever the folder holds now.
+  std::error_code ec;
+  if (std::filesystem::symlink_status(std::filesystem::path(git_repository_workdir(repo)) / path,
+                                      ec)
+          .type() == std::filesystem::file_type::not_found) {
+    if (git_index_remove_bypath(index, path) != 0) return fail(gitError());
+    return (entry.status & GIT_STATUS_WT_NEW) == 0;
+  }
+  return fail(gitError());
 }
 
 Status commitIndex(git_repository* repo, git_index* index, const std::string& message,
@@ -96,12 +116,13 @@ GitCommitInfo commitInfo(const git_commit* commit) {
 
 }  // namespace
 
-GitState gitStatus(const std::string& folder, SecretBackend& secrets) {
+Result<GitState> gitStatus(const std::string& folder, SecretBackend& secrets) {
   GitState state;
   CurrentAccount account = currentAccount(secrets);
   state.signedIn = account.signedIn;
   state.githubUser = account.login;
   auto repo = openRepository(folder);
+  if (!repo && isOwnedByOtherUser(repo.error())) return fail(repo.error());
   if (!repo) return state;
   state.isRepo = true;
   state.branch = currentBranch(repo->get());
@@ -126,7 +147,7 @@ Result<bool> commitAll(git_repository* repo, const std::string& message,
   bool changed = false;
   std::size_t count = git_status_list_entrycount(status->get());
   for (std::size_t i = 0; i < count; ++i) {
-    auto staged = stageEntry(index, *git_status_byindex(status->get(), i));
+    auto staged = stageEntry(repo, index, *git_status_byindex(status->get(), i));
     if (!staged) return fail(staged.error());
     changed = changed || *staged;
   }
@@ -186,7 +207,8 @@ Result<std::int64_t> changeCount(git_repository* repo) {
   std::int64_t changes = 0;
   std::size_t count = git_status_list_entrycount(status->get());
   for (std::size_t i = 0; i < count; ++i) {
-    if (git_status_byindex(status->get(), i)->status != GIT_STATUS_CURRENT) ++changes;
+    const git_status_entry* entry = git_status_byindex(status->get(), i);
+    if (entry->status != GIT_STATUS_CURRENT && !isOurTempFile(entryPath(*entry))) ++changes;
   }
   return changes;
 }
@@ -210,17 +232,17 @@ std::pair<std::int64_t, std::int64_t> aheadBehind(git_repository* repo, const st
 }
 
 Result<GitState> gitInit(const AuthorFallback& author, const std::string& path) {
-  if (!openRepository(path)) {
+  auto existing = openRepository(path);
+  if (!existing && isOwnedByOtherUser(existing.error())) return fail(existing.error());
+  if (!existing) {
     git_repository_init_options options = GIT_REPOSITORY_INIT_OPTIONS_INIT;
     options.flags = GIT_REPOSITORY_INIT_NO_REINIT;
     options.initial_head = "main";
     git_repository* created = nullptr;
     if (git_repository_init_ext(&created, path.c_str(), &options) != 0) return fail(gitError());
     RepoHandle repo(created);
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::path(path) / ".gitignore", ec) && !ec) {
-      (void)writeFileAtomic(std::filesystem::path(path) / ".gitignore", kIgnoreFile);
-    }
+    BookPath ignore = bookRoot(path) / ".gitignore";
+    if (!existsInBook(ignore).value_or(true)) (void)writeBookFile(ignore, kIgnoreFile);
     auto committed = commitAll(repo.get(), "Initial version", author);
     if (!committed) return fail(committed.error());
   }
@@ -231,6 +253,7 @@ Result<GitState> gitCommit(const AuthorFallback& author, const std::string& path
                            const std::string& message) {
   auto repo = openRepository(path);
   if (!repo) return fail(repo.error());
+  if (auto atRest = checkOnBranchAtRest(repo->get()); !atRest) return fail(atRest.error());
   std::string text(trimSpace(message));
   if (text.empty()) text = "Snapshot " + nowStamp();
   auto committed = commitAll(repo->get(), text, author);

@@ -23,8 +23,9 @@ struct AuthorFallback {
   std::string email;  // the build's address in a reserved domain
 };
 
-// The state of the project's history and of the GitHub sign-in; never fails.
-GitState gitStatus(const std::string& folder, SecretBackend& secrets);
+// The state of the project's history and of the GitHub sign-in. Fails only
+// for a history that belongs to another user: "no history" would be wrong.
+Result<GitState> gitStatus(const std::string& folder, SecretBackend& secrets);
 
 // The history operations. Turning history on again is harmless; an empty
 // message becomes "Snapshot <time>"; the log lists `count` versions (20
@@ -35,7 +36,8 @@ Result<GitState> gitCommit(const AuthorFallback& author, const std::string& path
 Result<std::vector<GitCommitInfo>> gitLog(const std::string& path, std::int64_t count);
 
 // Stages every change (deletions included) and commits it. False, and no
-// commit, when nothing changed.
+// commit, when nothing changed. Our own temporary files are never staged,
+// and a file that goes away while staging is skipped.
 Result<bool> commitAll(git_repository* repo, const std::string& message,
                        const AuthorFallback& fallback);
 Result<SignatureHandle> commitAuthor(git_repository* repo, const AuthorFallback& fallback);

@@ -147,6 +147,7 @@ Result<GitState> gitSetRemote(SecretBackend& secrets, const std::string& path,
 Result<GitState> gitPush(const AppConfig& config, SecretBackend& secrets, const std::string& path) {
   auto repo = openRepository(path);
   if (!repo) return fail(repo.error());
+  if (auto atRest = checkOnBranchAtRest(repo->get()); !atRest) return fail(atRest.error());
   std::string stored = originURL(repo->get());
   if (stored.empty()) return fail(kNotConnected);
   std::string branch = currentBranch(repo->get());
@@ -184,6 +185,7 @@ Result<GitState> gitPush(const AppConfig& config, SecretBackend& secrets, const 
 Result<GitState> gitPull(const AppConfig& config, SecretBackend& secrets, const std::string& path) {
   auto repo = openRepository(path);
   if (!repo) return fail(repo.error());
+  if (auto atRest = checkOnBranchAtRest(repo->get()); !atRest) return fail(atRest.error());
   std::string stored = originURL(repo->get());
   if (stored.empty()) return fail(kNotConnected);
   auto changes = changeCount(repo->get());

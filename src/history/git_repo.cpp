@@ -20,15 +20,45 @@ Error gitError() {
   return Error{e && e->message ? e->message : "unknown Git error", {}};
 }
 
+namespace {
+
+const std::error_code kOtherOwner = std::make_error_code(std::errc::permission_denied);
+
+}  // namespace
+
 Result<RepoHandle> openRepository(const std::string& folder) {
   ensureGitLibrary();
   git_repository* repo = nullptr;
-  if (git_repository_open_ext(&repo, folder.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) != 0) {
-    return fail(gitError());
+  int rc = git_repository_open_ext(&repo, folder.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr);
+  if (rc == GIT_EOWNER) {
+    return fail(
+        Error{"this book’s version history belongs to another user account on this "
+              "computer, so Oakscribe won’t use it. Make a copy of the book that is "
+              "yours, or ask that user to back it up",
+              kOtherOwner});
   }
+  if (rc != 0) return fail(gitError());
   RepoHandle handle(repo);
   if (git_repository_is_bare(repo)) return fail("repository at " + quote(folder) + " is bare");
   return handle;
+}
+
+bool isOwnedByOtherUser(const Error& error) {
+  return error.cause == kOtherOwner && error.message.starts_with("this book’s version history");
+}
+
+Status checkOnBranchAtRest(git_repository* repo) {
+  if (git_repository_state(repo) != GIT_REPOSITORY_STATE_NONE) {
+    return fail(
+        "this book’s history is in the middle of a merge or rebase started outside Oakscribe. "
+        "Finish or cancel it with Git, then try again");
+  }
+  if (git_repository_head_detached(repo) == 1) {
+    return fail(
+        "this book’s history isn’t on a branch right now (Git calls it a detached HEAD). Switch "
+        "back to a branch with Git, then try again");
+  }
+  return {};
 }
 
 std::string configString(git_config* config, const char* name) {

@@ -11,7 +11,8 @@
 namespace oak {
 
 // Starts the library once per process (and the network stream that keeps
-// the time limit, see git_transfer.h).
+// the time limit, see git_transfer.h). The programs call it first thing:
+// the library's error handling is not ready before it.
 void ensureGitLibrary();
 
 template <class T, void (*Free)(T*)>
@@ -36,8 +37,15 @@ using SignatureHandle = GitHandle<git_signature, git_signature_free>;
 Error gitError();
 
 // The repository whose `.git` is in exactly this folder; parent folders are
-// not searched and a bare repository does not count.
+// not searched and a bare repository does not count. A repository owned by
+// another user account is refused, as Git does (its configuration could
+// make Git run programs): the error then says so in a plain sentence.
 Result<RepoHandle> openRepository(const std::string& folder);
+bool isOwnedByOtherUser(const Error& error);
+
+// Refuses to change a history that is in the middle of a merge, rebase or
+// the like, or not on a branch: such states are for Git itself to finish.
+Status checkOnBranchAtRest(git_repository* repo);
 
 // A configuration value, or "" when unset.
 std::string configString(git_config* config, const char* name);

@@ -1,9 +1,37 @@
 #include "platform/bridge_call.h"
 
+#include "store/files.h"
+
 namespace oak {
 
+namespace {
+
+// The id of a message the page wrote as {"id":N,…}, read without the rest.
+std::optional<Json> leadingId(std::string_view text) {
+  constexpr std::string_view kStart = "{\"id\":";
+  if (!text.starts_with(kStart)) return std::nullopt;
+  text.remove_prefix(kStart.size());
+  std::size_t digits = 0;
+  while (digits < text.size() && digits < 16 && text[digits] >= '0' && text[digits] <= '9') {
+    ++digits;
+  }
+  if (digits == 0 || digits == text.size() || (text[digits] != ',' && text[digits] != '}')) {
+    return std::nullopt;
+  }
+  return Json::parse(text.substr(0, digits));
+}
+
+}  // namespace
+
 std::optional<BridgeCall> parseBridgeCall(std::string_view text) {
-  Json message = Json::parse(text, nullptr, false);
+  auto parsed = parseJSON(text);
+  if (!parsed) {
+    auto id = leadingId(text);
+    if (!id) return std::nullopt;
+    return BridgeCall{*id, "", Json::array(),
+                      "the call could not be read: " + parsed.error().message};
+  }
+  const Json& message = *parsed;
   if (!message.is_object() || !message.contains("id") || !message["id"].is_number()) {
     return std::nullopt;
   }

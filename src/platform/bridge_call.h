@@ -18,6 +18,8 @@ struct BridgeCall {
 };
 
 // Nothing when the message has no numeric id: such a call cannot be answered.
+// A message that cannot be read but starts with its id is answered with
+// the reason, so the page's promise never waits forever.
 std::optional<BridgeCall> parseBridgeCall(std::string_view text);
 
 // The script that settles call `id` on the page.

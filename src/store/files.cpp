@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <random>
 
@@ -19,25 +20,26 @@ std::string randomDecimal() {
 
 struct TempFile {
   int fd = -1;
-  fs::path path;
+  std::string path;  // a bare name inside the folder
 };
 
-Result<TempFile> createTempBeside(const fs::path& target) {
-  fs::path folder = target.parent_path();
+Result<TempFile> createTempIn(int folderFd, const fs::path& shownFolder) {
   for (;;) {
-    fs::path candidate = folder / (".tmp-" + randomDecimal());
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    std::string candidate = ".tmp-" + randomDecimal();
+    int fd = ::openat(folderFd, candidate.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) return TempFile{fd, candidate};
-    if (errno != EEXIST) return fail(systemError("open", candidate.string(), errno));
+    if (errno != EEXIST)
+      return fail(systemError("open", (shownFolder / candidate).string(), errno));
   }
 }
 
-Status writeAll(int fd, std::string_view data, const fs::path& path) {
+Status writeAll(int fd, std::string_view data, const std::string& path) {
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(systemError("write", path.string(), errno));
+      return fail(systemError("write", path, errno));
     }
     data.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -53,29 +55,39 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 }  // namespace
 
-Status writeFileAtomic(const fs::path& path, std::string_view data) {
-  auto temp = createTempBeside(path);
+Status writeAtomicIn(int folderFd, const std::string& name, std::string_view data,
+                     const fs::path& shown) {
+  const fs::path folder = shown.parent_path();
+  auto temp = createTempIn(folderFd, folder);
   if (!temp) return fail(temp.error());
+  const std::string tempShown = (folder / temp->path).string();
   auto discard = [&](Error error) -> Status {
-    ::unlink(temp->path.c_str());
+    ::unlinkat(folderFd, temp->path.c_str(), 0);
     return fail(std::move(error));
   };
-  if (auto written = writeAll(temp->fd, data, temp->path); !written) {
+  if (auto written = writeAll(temp->fd, data, tempShown); !written) {
     ::close(temp->fd);
     return discard(written.error());
   }
   if (::fsync(temp->fd) != 0) {
     int err = errno;
     ::close(temp->fd);
-    return discard(systemError("sync", temp->path.string(), err));
+    return discard(systemError("sync", tempShown, err));
   }
-  if (::close(temp->fd) != 0) return discard(systemError("close", temp->path.string(), errno));
-  if (::rename(temp->path.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temp->path.c_str());
-    return fail(systemError("rename", temp->path.string() + " " + path.string(), err));
+  if (::close(temp->fd) != 0) return discard(systemError("close", tempShown, errno));
+  if (::renameat(folderFd, temp->path.c_str(), folderFd, name.c_str()) != 0) {
+    return discard(systemError("rename", tempShown + " " + shown.string(), errno));
   }
   return {};
+}
+
+Status writeFileAtomic(const fs::path& path, std::string_view data) {
+  fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(systemError("open", folder.string(), errno));
+  Status written = writeAtomicIn(fd, path.filename().string(), data, path);
+  ::close(fd);
+  return written;
 }
 
 std::string encodeJSON(const Json& value) {
@@ -93,9 +105,81 @@ Status writeJSON(const fs::path& path, const Json& value) {
   return writeFileAtomic(path, encodeJSON(value));
 }
 
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The length of the well-formed UTF-8 sequence at `at`, or 0.
+std::size_t utf8Length(std::string_view text, std::size_t at) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(at);
+  if (lead < 0x80) return 1;
+  std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+  }
+  unsigned char second = byte(at + 1);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
+    return 0;
+  }
+  return length;
+}
+
+// The value of a "\uXXXX" escape at `at`, or -1.
+int escapedUnit(std::string_view text, std::size_t at) {
+  if (text.substr(at, 2) != "\\u" || at + 6 > text.size()) return -1;
+  int value = 0;
+  for (char c : text.substr(at + 2, 4)) {
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+std::string wellFormedJSONText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] == '\\') {
+      int unit = escapedUnit(text, at);
+      if (isHighSurrogate(unit) && isLowSurrogate(escapedUnit(text, at + 6))) {
+        out.append(text.substr(at, 12));
+        at += 12;
+      } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+        out += "\\ufffd";
+        at += 6;
+      } else {
+        out.append(text.substr(at, 2));  // any other escape, "\\" included
+        at += 2;
+      }
+      continue;
+    }
+    std::size_t length = utf8Length(text, at);
+    if (length == 0) {
+      out += kReplacement;
+      at += 1;
+    } else {
+      out.append(text.substr(at, length));
+      at += length;
+    }
+  }
+  return out;
+}
+
 Result<Json> parseJSON(std::string_view text) {
   try {
-    return Json::parse(text);
+    return Json::parse(wellFormedJSONText(text));
   } catch (const Json::parse_error& e) {
     std::string_view what = e.what();
     // "[json.exception.parse_error.101] parse error at line 1, …"
@@ -106,9 +190,16 @@ Result<Json> parseJSON(std::string_view text) {
   }
 }
 
-Result<std::string> readFile(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(systemError("open", path.string(), errno));
+Result<std::string> readOpenFile(int fd, const fs::path& shown) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return fail(systemError("stat", shown.string(), errno));
+  if (!S_ISREG(info.st_mode)) {
+    return fail(quote(shown.string()) + " is not a regular file, so Oakscribe won’t read it");
+  }
+  auto tooLarge = [&] {
+    return fail(quote(shown.string()) + " is larger than 64 MiB, too large to open");
+  };
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes) return tooLarge();
   std::string out;
   char buffer[1 << 16];
   for (;;) {
@@ -116,20 +207,39 @@ Result<std::string> readFile(const fs::path& path) {
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return fail(systemError("read", path.string(), err));
+      return fail(systemError("read", shown.string(), errno));
     }
     out.append(buffer, static_cast<std::size_t>(n));
+    if (out.size() > kMaxFileBytes) return tooLarge();
   }
-  ::close(fd);
   return out;
 }
 
+Result<std::string> readFile(const fs::path& path) {
+  // Non-blocking, so that opening a FIFO does not wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(systemError("open", path.string(), errno));
+  auto text = readOpenFile(fd, path);
+  ::close(fd);
+  return text;
+}
+
 Status makeFolders(const fs::path& path) {
-  std::error_code ec;
-  fs::create_directories(path, ec);
-  if (ec) return fail(systemError("mkdir", path.string(), ec));
+  fs::path clean = cleanPath(path);
+  struct stat info {};
+  if (::stat(clean.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return {};
+    return fail(systemError("mkdir", clean.string(), EEXIST));
+  }
+  if (clean.has_parent_path() && clean.parent_path() != clean) {
+    if (auto made = makeFolders(clean.parent_path()); !made) return made;
+  }
+  if (::mkdir(clean.c_str(), 0755) != 0) {
+    if (errno == EEXIST) return {};
+    return fail(systemError("mkdir", clean.string(), errno));
+  }
+  // The umask may have taken rights away that a book's folders keep.
+  ::chmod(clean.c_str(), 0755);
   return {};
 }
 

@@ -2,6 +2,7 @@
 // File helpers every writer of project files uses.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "core/records.h"
 #include "core/result.h"
@@ -10,9 +11,15 @@ namespace oak {
 
 namespace fs = std::filesystem;
 
+// Far above any real document; a larger file is refused, not read.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+
 // Temporary file in the target's folder, flushed to disk, then renamed over
 // the target: readers see the old or the new content, never a mixture.
 Status writeFileAtomic(const fs::path& path, std::string_view data);
+// The same inside an open folder; `shown` names the target in messages.
+Status writeAtomicIn(int folderFd, const std::string& name, std::string_view data,
+                     const fs::path& shown);
 
 // Two-space indentation, one final line feed, <>& and U+2028/U+2029 escaped,
 // invalid UTF-8 as U+FFFD.
@@ -20,10 +27,16 @@ std::string encodeJSON(const Json& value);
 Status writeJSON(const fs::path& path, const Json& value);
 
 // The decoder's description of a syntax error, without the library's tag.
+// Files come from other tools too: invalid UTF-8 and lone surrogate escapes
+// read as U+FFFD instead of failing the whole text.
 Result<Json> parseJSON(std::string_view text);
+std::string wellFormedJSONText(std::string_view text);
 
+// Regular files only (a FIFO or a device is refused, not waited on), up to
+// kMaxFileBytes.
 Result<std::string> readFile(const fs::path& path);
-Status makeFolders(const fs::path& path);  // with parents, mode 0755
+Result<std::string> readOpenFile(int fd, const fs::path& shown);
+Status makeFolders(const fs::path& path);  // with parents, mode 0755 whatever the umask
 
 // Redundant separators, "." and ".." elements removed, no trailing
 // separator; purely lexical.

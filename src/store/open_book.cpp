@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "store/book_files.h"
 #include "store/project.h"
 
 namespace oak {
@@ -33,6 +34,7 @@ Result<Project> openChosenFolder(GrantedFolders& grants, const std::string& fold
 Result<Project> openBookFromCommandLine(GrantedFolders& grants, const std::string& folder) {
   const std::string cannot = "Oakscribe could not open “" + folder + "”: ";
   if (auto why = notAFolder(folder)) return fail(cannot + *why);
+  if (auto checked = checkFolderPath(folder); !checked) return wrap(cannot, checked.error());
   auto project = openChosenFolder(grants, folder);
   if (!project) return wrap(cannot, project.error());
   return project;

@@ -6,6 +6,9 @@
 #include <cstdlib>
 
 #include "core/text.h"
+#include "documents/text_form.h"
+#include "store/book_files.h"
+#include "store/book_lock.h"
 #include "store/open_book.h"
 #include "store/seeds.h"
 
@@ -49,7 +52,7 @@ ProjectMeta newProjectMeta(const std::string& name) {
 }
 
 Result<ProjectMeta> readProjectMeta(const fs::path& folder) {
-  auto text = readFile(folder / kMetaFile);
+  auto text = readBookFile(bookRoot(folder) / kMetaFile);
   if (!text) {
     if (isNotFound(text.error())) {
       return fail(std::string("this folder is not an Oakscribe project (no ") + kMetaFile +
@@ -156,14 +159,19 @@ Result<Project> loadProject(GrantedFolders& grants, const std::string& path) {
   return Project{path, std::move(*meta)};
 }
 
-Result<ProjectMeta> saveProjectMeta(const std::string& path, const ProjectMeta& meta) {
-  ProjectMeta saved = meta;
-  saved.updatedAt = nowStamp();
-  saved = normalizeMeta(std::move(saved));
-  if (auto written = writeJSON(fs::path(path) / kMetaFile, Json(saved)); !written) {
+Result<ProjectMeta> writeProjectMeta(const fs::path& folder, ProjectMeta meta) {
+  meta.updatedAt = nowStamp();
+  meta = normalizeMeta(std::move(meta));
+  if (auto written = writeBookFile(bookRoot(folder) / kMetaFile, encodeJSON(Json(meta)));
+      !written) {
     return wrap("could not save project: ", written.error());
   }
-  return saved;
+  return meta;
+}
+
+Result<ProjectMeta> saveProjectMeta(const std::string& path, const ProjectMeta& meta) {
+  std::lock_guard lock(bookLocks(path).meta);
+  return writeProjectMeta(path, meta);
 }
 
 }  // namespace oak

@@ -19,6 +19,8 @@ ProjectMeta normalizeMeta(ProjectMeta meta);
 ProjectMeta newProjectMeta(const std::string& name);
 
 Result<ProjectMeta> readProjectMeta(const fs::path& folder);
+// Stamps updatedAt, normalises and writes; "could not save project: %w".
+Result<ProjectMeta> writeProjectMeta(const fs::path& folder, ProjectMeta meta);
 Status scaffoldProject(const fs::path& folder, const ProjectMeta& meta);
 
 // $HOME/Documents; empty when the home folder is unknown.

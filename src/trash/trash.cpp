@@ -1,5 +1,7 @@
 #include "trash/trash.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +14,12 @@
 
 namespace oak {
 
-fs::path trashIndexPath(const fs::path& project) { return project / ".trash" / "index.json"; }
-fs::path trashItemsFolder(const fs::path& project) { return project / ".trash" / "items"; }
+BookPath trashIndexPath(const fs::path& project) {
+  return bookRoot(project) / ".trash" / "index.json";
+}
+BookPath trashItemsFolder(const fs::path& project) {
+  return bookRoot(project) / ".trash" / "items";
+}
 
 std::int64_t trashSeq(std::string_view id) {
   if (id.starts_with("trash-")) id.remove_prefix(6);
@@ -46,11 +52,11 @@ std::string nextTrashID(const std::vector<TrashItem>& items) {
 std::string docTitle(std::string_view kind, const std::string& filename, std::string_view content) {
   std::string title;
   if (kind == "codex" || kind == "character") {
-    Json doc = Json::parse(content, nullptr, false);
+    auto doc = parseJSON(content);
     const char* key = kind == "codex" ? "title" : "name";
-    if (doc.is_object()) {
-      auto it = doc.find(key);
-      if (it != doc.end() && it->is_string()) title = it->get<std::string>();
+    if (doc && doc->is_object()) {
+      auto it = doc->find(key);
+      if (it != doc->end() && it->is_string()) title = it->get<std::string>();
     }
   } else {
     title = splitDoc(content, formatOfFile(filename)).title;
@@ -71,12 +77,12 @@ struct TrashIndex {
 };
 
 TrashIndex readTrashIndex(const fs::path& project) {
-  auto text = readFile(trashIndexPath(project));
+  auto text = readBookFile(trashIndexPath(project));
   if (!text) return {{}, !isNotFound(text.error())};
-  Json index = Json::parse(*text, nullptr, false);
-  if (!index.is_object()) return {{}, true};
-  auto list = index.find("items");
-  if (list == index.end() || list->is_null()) return {};
+  auto index = parseJSON(*text);
+  if (!index || !index->is_object()) return {{}, true};
+  auto list = index->find("items");
+  if (list == index->end() || list->is_null()) return {};
   if (!list->is_array()) return {{}, true};
   TrashIndex out;
   for (const Json& entry : *list) {
@@ -96,23 +102,46 @@ Status writeTrashIndex(const fs::path& project, const std::vector<TrashItem>& it
   Json index = Json::object();
   index["version"] = 1;
   index["items"] = std::move(list);
-  return writeJSON(trashIndexPath(project), index);
+  return writeBookFile(trashIndexPath(project), encodeJSON(index));
 }
 
-// Moves a damaged index aside under index.json.damaged-<stamp>, never over
-// an earlier one, so the entries it held can still be found by hand.
+// "index.json.damaged-<stamp>": no colons, which FAT, exFAT and many
+// shares refuse in a name.
+std::string damagedName(int n) {
+  std::string stamp = nowStamp();
+  std::replace(stamp.begin(), stamp.end(), ':', '-');
+  std::string name = "index.json.damaged-" + stamp;
+  return n == 1 ? name : name + "-" + std::to_string(n);
+}
+
+// A hard link where the file system has them, else a rename that never
+// replaces a file already there.
+int keepAs(int folder, const std::string& candidate) {
+  if (::linkat(folder, "index.json", folder, candidate.c_str(), 0) == 0) {
+    ::unlinkat(folder, "index.json", 0);
+    return 0;
+  }
+  if (errno == EEXIST) return EEXIST;
+  if (::renameat2(folder, "index.json", folder, candidate.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  struct stat info {};
+  if (::fstatat(folder, candidate.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return ::renameat(folder, "index.json", folder, candidate.c_str()) == 0 ? 0 : errno;
+}
+
+// Moves a damaged index aside, never over an earlier one, so the entries it
+// held can still be found by hand.
 Status keepDamagedIndex(const fs::path& project) {
-  fs::path index = trashIndexPath(project);
-  std::string kept = index.string() + ".damaged-" + nowStamp();
+  BookPath index = trashIndexPath(project);
+  auto folder = openBookFolder(index.parent());
+  if (!folder) return wrap("could not keep the damaged trash index: ", folder.error());
   for (int n = 1;; ++n) {
-    std::string candidate = n == 1 ? kept : kept + "-" + std::to_string(n);
-    if (::link(index.c_str(), candidate.c_str()) == 0) {
-      ::unlink(index.c_str());
-      return {};
-    }
-    if (errno != EEXIST) {
+    std::string candidate = damagedName(n);
+    int err = keepAs(folder->get(), candidate);
+    if (err == 0) return {};
+    if (err != EEXIST) {
       return wrap("could not keep the damaged trash index: ",
-                  systemError("link", candidate, errno));
+                  systemError("rename", (index.parent().full() / candidate).string(), err));
     }
   }
 }
@@ -136,11 +165,9 @@ Result<TrashItem> newEntry(const fs::path& project, const std::vector<TrashItem>
     TrashItem entry;
     entry.id = trashID(number);
     entry.stored = storedName(entry.id);
-    fs::path candidate = trashItemsFolder(project) / entry.stored;
-    std::error_code ec;
-    fs::file_status status = fs::symlink_status(candidate, ec);
-    if (status.type() == fs::file_type::not_found) return entry;
-    if (ec) return fail(systemError("lstat", candidate.string(), ec));
+    auto taken = existsInBook(trashItemsFolder(project) / entry.stored);
+    if (!taken) return fail(taken.error());
+    if (!*taken) return entry;
   }
 }
 
@@ -148,10 +175,10 @@ Status trashDoc(std::mutex& trashMu, const fs::path& project, std::string_view k
                 const std::string& filename) {
   if (auto name = safeName(filename); !name) return fail(name.error());
   std::lock_guard lock(trashMu);
-  if (auto made = makeFolders(trashItemsFolder(project)); !made) return made;
-  fs::path source = docDir(project, kind) / filename;
+  if (auto made = makeBookFolders(trashItemsFolder(project)); !made) return made;
+  BookPath source = docDir(project, kind) / filename;
   std::string title = splitExtension(filename).first;
-  if (auto content = readFile(source)) title = docTitle(kind, filename, *content);
+  if (auto content = readBookFile(source)) title = docTitle(kind, filename, *content);
 
   auto items = indexForChange(project);
   if (!items) return fail(items.error());
@@ -171,34 +198,50 @@ Status trashDoc(std::mutex& trashMu, const fs::path& project, std::string_view k
 
 // The index is project content that travels with the folder: a stored name
 // must stay a bare name inside .trash/items.
-Result<fs::path> storedFile(const fs::path& project, const TrashItem& entry) {
+Result<BookPath> storedFile(const fs::path& project, const TrashItem& entry) {
   auto name = safeName(entry.stored);
   if (!name) return fail(name.error());
   return trashItemsFolder(project) / *name;
 }
 
 void removeStoredFile(const fs::path& project, const TrashItem& entry) {
-  if (auto file = storedFile(project, entry)) {
-    std::error_code ignored;
-    fs::remove(*file, ignored);
-  }
+  if (auto file = storedFile(project, entry)) (void)removeBookFile(*file);
+}
+
+// An entry can outlive its stored file (removed by hand, or by another
+// program): say so instead of a bare "no such file".
+Error storedFileMissing(const TrashItem& entry) {
+  std::string what = entry.title.empty() ? entry.filename : entry.title;
+  return Error{"the trashed copy of “" + what +
+                   "” is missing from the trash folder, so it can’t be restored. Discard it to "
+                   "take it off the list",
+               std::make_error_code(std::errc::no_such_file_or_directory)};
+}
+
+Result<BookPath> existingStoredFile(const fs::path& project, const TrashItem& entry) {
+  auto source = storedFile(project, entry);
+  if (!source) return fail(source.error());
+  auto there = existsInBook(*source);
+  if (!there) return fail(there.error());
+  if (!*there) return fail(storedFileMissing(entry));
+  return source;
 }
 
 Result<std::string> restoreDocument(DocumentMoves& moves, const fs::path& project,
                                     const TrashItem& entry) {
-  auto source = storedFile(project, entry);
+  auto source = existingStoredFile(project, entry);
   if (!source) return fail(source.error());
   auto wanted = safeName(entry.filename);
   if (!wanted) return fail(wanted.error());
-  fs::path folder = docDir(project, entry.kind);
-  if (auto made = makeFolders(folder); !made) return fail(made.error());
+  BookPath folder = docDir(project, entry.kind);
+  if (auto made = makeBookFolders(folder); !made) return fail(made.error());
   return moves.moveToFreeName(*source, folder, *wanted);
 }
 
 Result<std::string> readBoardItem(const fs::path& project, const TrashItem& entry) {
-  auto source = storedFile(project, entry);
-  if (!source) return wrap("could not read the trashed item: ", source.error());
-  auto content = readFile(*source);
+  auto source = existingStoredFile(project, entry);
+  if (!source) return fail(source.error());
+  auto content = readBookFile(*source);
   if (!content) return wrap("could not read the trashed item: ", content.error());
   return content;
 }
@@ -231,12 +274,12 @@ Status Trash::deleteItem(const std::string& path, const std::string& kind, const
   if (isDocumentKind(kind)) return fail(quote(kind) + " is a document kind; use its Delete method");
   if (trimSpace(kind).empty()) return fail("a trashed item needs a kind");
   std::lock_guard lock(mu_);
-  if (auto made = makeFolders(trashItemsFolder(path)); !made) return made;
+  if (auto made = makeBookFolders(trashItemsFolder(path)); !made) return made;
   auto items = indexForChange(path);
   if (!items) return fail(items.error());
   auto entry = newEntry(path, *items, [](const std::string& id) { return id + ".json"; });
   if (!entry) return fail(entry.error());
-  if (auto written = writeFileAtomic(trashItemsFolder(path) / entry->stored, payload); !written) {
+  if (auto written = writeBookFile(trashItemsFolder(path) / entry->stored, payload); !written) {
     return written;
   }
   entry->kind = kind;
@@ -285,20 +328,25 @@ Status Trash::discardTrashItem(const std::string& path, const std::string& id) {
   std::vector<TrashItem> items = readTrashIndex(path).items;
   auto entry = findEntry(items, id);
   if (entry == items.end()) return {};
-  removeStoredFile(path, *entry);
+  TrashItem discarded = *entry;
   items.erase(entry);
-  return writeTrashIndex(path, items);
+  // The index first: a crash between the two leaves a stray stored file,
+  // never an entry whose file is gone.
+  if (auto written = writeTrashIndex(path, items); !written) return written;
+  removeStoredFile(path, discarded);
+  return {};
 }
 
 Status Trash::emptyTrash(const std::string& path) {
   std::lock_guard lock(mu_);
   // Emptying a trash never used is not an error: the folder is made as on
   // a first deletion.
-  if (auto made = makeFolders(trashItemsFolder(path)); !made) return made;
+  if (auto made = makeBookFolders(trashItemsFolder(path)); !made) return made;
   auto items = indexForChange(path);
   if (!items) return fail(items.error());
+  if (auto written = writeTrashIndex(path, {}); !written) return written;
   for (const TrashItem& entry : *items) removeStoredFile(path, entry);
-  return writeTrashIndex(path, {});
+  return {};
 }
 
 }  // namespace oak

@@ -9,12 +9,12 @@
 
 #include "core/records.h"
 #include "documents/doc_files.h"
-#include "store/files.h"
+#include "store/book_files.h"
 
 namespace oak {
 
-fs::path trashIndexPath(const fs::path& project);
-fs::path trashItemsFolder(const fs::path& project);
+BookPath trashIndexPath(const fs::path& project);
+BookPath trashItemsFolder(const fs::path& project);
 
 // The number of an identifier: the rest after "trash-" (or the whole text
 // without that prefix) as a signed decimal integer; 0 when it is not one.

@@ -289,3 +289,82 @@ TEST(DevServer, ASlowCallDoesNotHoldUpOthers) {
 
 }  // namespace
 }  // namespace oak
+
+namespace oak {
+namespace {
+
+// On a new computer the download is the process's first Git operation; the
+// Git library must be ready for it, failure path included.
+TEST(DevServer, ADownloadAsTheFirstGitOperationAnswers) {
+  DevServerProcess server({"--scripted-dialogs"});
+  std::filesystem::path desk = server.home() / "Documents";
+  std::filesystem::create_directories(desk);
+  auto queued =
+      server.client().Post("/api/test/dialog-answers", {{"X-Oakscribe-Token", server.token()}},
+                           Json::array({desk.string()}).dump(), "application/json");
+  ASSERT_TRUE(queued);
+  ASSERT_EQ(queued->status, 200);
+  auto res = server.call("GitClone", R"(["http://127.0.0.1:1/nobody/book.git"])");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 422) << res->body;
+  EXPECT_FALSE(bodyOf(res)["error"].get<std::string>().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(desk));
+  auto after = server.call("TipProducts", "[]");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, 200);
+}
+
+// A lone surrogate escape is read as U+FFFD, so the call runs and answers.
+TEST(DevServer, ABodyWithALoneSurrogateIsRead) {
+  DevServerProcess server({});
+  auto res = server.call("Tip", R"(["coffee \ud800"])");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 422);
+  EXPECT_EQ(res->body, R"({"error":"tips are only available in the App Store version"})");
+}
+
+// The answer to a request whose announced body is over the limit, read from
+// a raw socket: nothing of the body is sent.
+std::string answerToHugeBody(int port, const std::string& token) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return "";
+  }
+  std::string request = "POST /api/call/Tip HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                        "\r\nX-Oakscribe-Token: " + token +
+                        "\r\nContent-Type: application/json\r\nContent-Length: 300000000\r\n\r\n[";
+  (void)!write(fd, request.data(), request.size());
+  std::string answer;
+  char buffer[512];
+  pollfd waiting{fd, POLLIN, 0};
+  ssize_t n = 0;
+  while (poll(&waiting, 1, 20000) == 1 && (n = read(fd, buffer, sizeof buffer)) > 0) {
+    answer.append(buffer, static_cast<std::size_t>(n));
+    if (answer.find("\r\n") != std::string::npos) break;
+  }
+  close(fd);
+  return answer;
+}
+
+TEST(DevServer, ABodyOverTheLimitIsRefusedUnread) {
+  DevServerProcess server({});
+  EXPECT_TRUE(answerToHugeBody(server.port(), server.token()).starts_with("HTTP/1.1 413"));
+}
+
+TEST(DevServer, PagesCarryTheContentSecurityPolicy) {
+  test::TempDir site;
+  test::writeText(site / "index.html", "<h1>Oakscribe</h1>");
+  DevServerProcess server({"--static", site.path().string()});
+  auto res = server.client().Get("/");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->get_header_value("Content-Security-Policy"),
+            "default-src 'self'; img-src 'self' data:");
+}
+
+}  // namespace
+}  // namespace oak

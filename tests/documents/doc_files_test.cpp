@@ -31,7 +31,7 @@ TEST(ListDocs, TitlesAndCountsEachDocumentInItsOwnFormat) {
   };
   for (const auto& [name, text] : files) writeText(tmp / name, text);
 
-  auto docs = listDocs(tmp.path());
+  auto docs = listDocs(bookRoot(tmp.path()));
   ASSERT_TRUE(docs) << docs.error().message;
   const std::vector<ChapterInfo> want = {
       {"Dash.md", "D", 3},         {"blank.md", "blank", 0},   {"draft.MD", "Upper", 1},
@@ -43,9 +43,9 @@ TEST(ListDocs, TitlesAndCountsEachDocumentInItsOwnFormat) {
 
 TEST(ListDocs, AMissingFolderIsEmptyAndAFileIsAnError) {
   TempDir tmp;
-  EXPECT_TRUE(listDocs(tmp / "none").value().empty());
+  EXPECT_TRUE(listDocs(bookRoot(tmp.path()) / "none").value().empty());
   writeText(tmp / "plain", "x");
-  auto docs = listDocs(tmp / "plain");
+  auto docs = listDocs(bookRoot(tmp.path()) / "plain");
   ASSERT_FALSE(docs);
   EXPECT_EQ(docs.error().message, "open " + (tmp / "plain").string() + ": Not a directory");
 }
@@ -63,7 +63,7 @@ TEST(AvailableName, CountsOnPastTakenNames) {
       {"map.png", "map-restored-2.png"},
   };
   for (const auto& [wanted, name] : cases)
-    EXPECT_EQ(availableName(tmp.path(), wanted).value(), name);
+    EXPECT_EQ(availableName(bookRoot(tmp.path()), wanted).value(), name);
 }
 
 TEST(AvailableName, StopsWhenTheFolderCannotBeLookedInto) {
@@ -75,25 +75,25 @@ TEST(AvailableName, StopsWhenTheFolderCannotBeLookedInto) {
   {
     test::OrdinaryUser user;
     if (!user.ready()) GTEST_SKIP() << "cannot act as an ordinary user";
-    name = availableName(tmp / "closed", "a.md");
+    name = availableName(bookRoot(tmp.path()) / "closed", "a.md");
   }
   ASSERT_FALSE(name);
-  EXPECT_EQ(name.error().message,
-            "lstat " + (tmp / "closed" / "a.md").string() + ": Permission denied");
+  EXPECT_EQ(name.error().message, "open " + (tmp / "closed").string() + ": Permission denied");
 }
 
 TEST(MoveFile, RenamesWithinAFileSystem) {
   TempDir tmp;
   writeText(tmp / "a" / "x.md", "text");
   fs::create_directories(tmp / "b");
-  ASSERT_TRUE(moveFile(tmp / "a" / "x.md", tmp / "b" / "y.md"));
+  const BookPath book = bookRoot(tmp.path());
+  ASSERT_TRUE(moveFile(book / "a" / "x.md", book / "b" / "y.md"));
   EXPECT_FALSE(fs::exists(tmp / "a" / "x.md"));
   EXPECT_EQ(readText(tmp / "b" / "y.md"), "text");
 
-  auto missing = moveFile(tmp / "a" / "gone.md", tmp / "b" / "z.md");
+  auto missing = moveFile(book / "a" / "gone.md", book / "b" / "z.md");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message,
-            "open " + (tmp / "a" / "gone.md").string() + ": No such file or directory");
+            "lstat " + (tmp / "a" / "gone.md").string() + ": No such file or directory");
   EXPECT_FALSE(fs::exists(tmp / "b" / "z.md"));
 }
 
@@ -108,7 +108,10 @@ TEST(MoveFile, CopiesAcrossFileSystems) {
   std::string name = "/dev/shm/oakscribe-move-" + std::to_string(::getpid());
   std::string big(300'000, 'w');
   writeText(tmp / "x.md", big);
-  ASSERT_TRUE(moveFile(tmp / "x.md", name));
+  // Both places below "/", as a book holding a mount point would have them.
+  const BookPath root = bookRoot("/");
+  ASSERT_TRUE(
+      moveFile(root / (tmp / "x.md").relative_path(), root / fs::path(name).relative_path()));
   EXPECT_FALSE(fs::exists(tmp / "x.md"));
   EXPECT_EQ(readText(name), big);
   fs::remove(name);

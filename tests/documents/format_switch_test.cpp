@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
+#include <vector>
 
 #include "documents/manuscript_order.h"
 #include "store/files.h"
@@ -217,6 +220,54 @@ TEST_F(FormatSwitchTest, ANonProjectIsRefused) {
   EXPECT_EQ(saved.error().message,
             "this folder is not an Oakscribe project (no project.json found)");
   EXPECT_TRUE(fs::exists(file("manuscript/c.md")));
+}
+
+}  // namespace
+}  // namespace oak
+
+namespace oak {
+namespace {
+
+// Saves keep coming while a long switch runs. A save must never land in a
+// document between the switch reading it and removing it (lost words), and
+// a goal saved meanwhile must survive the switch's own save of project.json.
+TEST_F(FormatSwitchTest, SavesDuringTheSwitchAreKept) {
+  constexpr int kChapters = 300;
+  auto name = [](int n) { return "chapter-" + std::to_string(1000 + n); };
+  for (int n = 0; n < kChapters; ++n) {
+    writeText(file("manuscript/" + name(n) + ".md"), "# C" + std::to_string(n) + "\n\nold\n");
+  }
+  std::atomic<bool> done = false;
+  std::vector<int> written;
+  std::thread saves([&] {
+    // Wait until the switch is under way, then save from the last chapter
+    // down, towards the one it is converting.
+    while (!done && !fs::exists(file("manuscript/" + name(0) + ".txt"))) std::this_thread::yield();
+    auto meta = readProjectMeta(book).value();
+    meta.wordCountGoal = 12345;
+    EXPECT_TRUE(app.SaveProjectMeta(path, meta));
+    for (int n = kChapters - 1; n >= 0 && !done; --n) {
+      if (app.WriteChapter(path, name(n) + ".md", "# C\n\nlate " + std::to_string(n) + "\n")) {
+        written.push_back(n);
+      }
+    }
+  });
+  auto switched = app.SetManuscriptFormat(path, "txt");
+  done = true;
+  saves.join();
+  ASSERT_TRUE(switched) << switched.error().message;
+  for (int n : written) {
+    SCOPED_TRACE(name(n));
+    std::string late = "late " + std::to_string(n);
+    std::string txt = readText(file("manuscript/" + name(n) + ".txt"));
+    std::string md = fs::exists(file("manuscript/" + name(n) + ".md"))
+                         ? readText(file("manuscript/" + name(n) + ".md"))
+                         : "";
+    EXPECT_TRUE(txt.find(late) != std::string::npos || md.find(late) != std::string::npos);
+  }
+  ProjectMeta saved = readProjectMeta(book).value();
+  EXPECT_EQ(saved.wordCountGoal, 12345);
+  EXPECT_EQ(saved.manuscriptFormat, "txt");
 }
 
 }  // namespace

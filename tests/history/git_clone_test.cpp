@@ -192,3 +192,33 @@ TEST_F(GitCloneTest, NoAddressACancelledDialogOrAPlaceInsideABook) {
 
 }  // namespace
 }  // namespace oak::test
+
+namespace oak::test {
+namespace {
+
+// A published book holding links out of itself comes down with each link as
+// a plain file of its target's name, so no later operation can follow it.
+TEST_F(GitCloneTest, LinksInADownloadedBookArePlainFiles) {
+  fs::path computer = temp_ / "first-links";
+  fs::create_directories(computer);
+  shell_.queueAnswers({computer.string()});
+  auto created = withDialogs().CreateProject("Links");
+  ASSERT_TRUE(created && *created);
+  fs::path book = (*created)->path;
+  writeText(temp_ / "private.key", "secret");
+  fs::create_symlink(temp_ / "private.key", book / "manuscript" / "notes.md");
+  fs::remove_all(book / "characters");
+  fs::create_directory_symlink("../../..", book / "characters");
+  push(book.string(), "links");
+
+  auto cloned = cloneOnDesk(repoURL("links"));
+  ASSERT_TRUE(cloned && *cloned) << (cloned ? "" : cloned.error().message);
+  fs::path folder = desk_ / "links";
+  EXPECT_FALSE(fs::is_symlink(folder / "manuscript" / "notes.md"));
+  EXPECT_EQ(readText(folder / "manuscript" / "notes.md"), (temp_ / "private.key").string());
+  EXPECT_FALSE(fs::is_symlink(folder / "characters"));
+  EXPECT_EQ(git(folder, {"config", "core.symlinks"}), "false\n");
+}
+
+}  // namespace
+}  // namespace oak::test

@@ -39,6 +39,24 @@ TEST(BridgeCall, ReadsWhatThePagePosts) {
   }
 }
 
+// The page's promise for a call must settle, or the autosave queue behind
+// it waits forever: a message with an id is answered even when it is odd.
+TEST(BridgeCall, AMessageWithAnIdIsAlwaysAnswered) {
+  auto lone = parseBridgeCall(R"({"id":9,"op":"WriteChapter","args":["/b","c.md","half \ud800"]})");
+  ASSERT_TRUE(lone);
+  EXPECT_EQ(lone->problem, "");
+  EXPECT_EQ(lone->args[2], "half \xEF\xBF\xBD");
+
+  auto badBytes = parseBridgeCall("{\"id\":10,\"op\":\"Tip\",\"args\":[\"a\xff\"]}");
+  ASSERT_TRUE(badBytes);
+  EXPECT_EQ(badBytes->args[0], "a\xEF\xBF\xBD");
+
+  auto broken = parseBridgeCall(R"({"id":11,"op":"WriteChapter","args":["/b", )");
+  ASSERT_TRUE(broken);
+  EXPECT_EQ(broken->id, 11);
+  EXPECT_TRUE(broken->problem.starts_with("the call could not be read: ")) << broken->problem;
+}
+
 TEST(BridgeCall, SettlesWithTheOutcome) {
   EXPECT_EQ(settleScript(7, CallOutcome{CallStatus::ok, Json::array(), ""}),
             "window.__oakscribe.settle(7, true, []);");

@@ -157,3 +157,69 @@ TEST(ExistsAt, ReportsWhenTheFolderCannotBeLookedInto) {
 
 }  // namespace
 }  // namespace oak
+
+namespace oak {
+namespace {
+
+// Other tools write JSON too: a bad byte or a lone surrogate escape reads as
+// U+FFFD and never costs the writer the whole file.
+TEST(ParseJSON, ReadsOtherToolsTextLeniently) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const std::pair<std::string, std::string> cases[] = {
+      {"\"plain\"", "plain"},
+      {"\"a\xff"
+       "b\"",
+       "a" + fffd + "b"},
+      {"\"a\xc3\x28\"", "a" + fffd + "("},
+      {"\"\xe2\x82\"", fffd + fffd},
+      {"\"\xed\xa0\x80\"", fffd + fffd + fffd},  // a surrogate written as UTF-8
+      {"\"\xf4\x90\x80\x80\"", fffd + fffd + fffd + fffd},
+      {"\"\\ud800 x\"", fffd + " x"},
+      {"\"\\udc00\"", fffd},
+      {"\"\\ud83d\\ude00\"", "\xF0\x9F\x98\x80"},
+      {"\"\\\\ud800\"", "\\ud800"},  // an escaped backslash, not an escape
+      {"\"\\ud800\\u0041\"", fffd + "A"},
+      {"\"\xc3\xa9\"", "\xC3\xA9"},
+  };
+  for (const auto& [text, value] : cases) {
+    SCOPED_TRACE(text);
+    auto parsed = parseJSON(text);
+    ASSERT_TRUE(parsed) << parsed.error().message;
+    EXPECT_EQ(parsed->get<std::string>(), value);
+  }
+  EXPECT_FALSE(parseJSON("{\"a\": }"));
+}
+
+TEST(ReadFile, OnlyRegularFilesUpToTheLimit) {
+  TempDir tmp;
+  ASSERT_EQ(::mkfifo((tmp / "pipe.md").c_str(), 0644), 0);
+  auto pipe = readFile(tmp / "pipe.md");  // would block forever if waited on
+  ASSERT_FALSE(pipe);
+  EXPECT_NE(pipe.error().message.find("not a regular file"), std::string::npos);
+  auto folder = readFile(tmp.path());
+  ASSERT_FALSE(folder);
+
+  writeText(tmp / "big.md", "");
+  std::filesystem::resize_file(tmp / "big.md", kMaxFileBytes + 1);
+  auto big = readFile(tmp / "big.md");
+  ASSERT_FALSE(big);
+  EXPECT_NE(big.error().message.find("larger than 64 MiB"), std::string::npos);
+  std::filesystem::resize_file(tmp / "big.md", 5);
+  EXPECT_EQ(readFile(tmp / "big.md").value(), std::string(5, '\0'));
+}
+
+TEST(MakeFolders, ModeIs0755WhateverTheUmask) {
+  TempDir tmp;
+  mode_t old = ::umask(077);
+  auto made = makeFolders(tmp / "a" / "b");
+  ::umask(old);
+  ASSERT_TRUE(made) << made.error().message;
+  for (const char* sub : {"a", "a/b"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat((tmp / sub).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u) << sub;
+  }
+}
+
+}  // namespace
+}  // namespace oak

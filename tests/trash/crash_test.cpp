@@ -1,12 +1,13 @@
 // A writer process autosaves chapters, sends them to the trash and back,
-// and trashes and restores board items, while this test kills it with
-// SIGKILL at random moments. After every kill each chapter must be whole in
+// and trashes, restores, discards and empties board items, while this test
+// kills it with SIGKILL at random moments. After every kill each chapter must be whole in
 // exactly one place (its folder, or stored in the trash), no older than it
 // was seen before, and the trash index must read.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <iostream>
@@ -67,7 +68,7 @@ bool isWholeNote(const std::string& text) {
   App app{test::testServices()};
   std::mt19937 rng(seed);
   long nextNote = static_cast<long>(seed) * 1000;
-  const fs::path items = trashItemsFolder(project);
+  const fs::path items = trashItemsFolder(project).full();
   // Entries whose document came back before their index write: the writer
   // sees them listed, and discards them.
   if (auto listed = app.ListTrash(project.string())) {
@@ -109,6 +110,22 @@ bool isWholeNote(const std::string& text) {
         if (restored && !isWholeNote(restored->content)) _exit(4);
         break;
       }
+    } else if (roll == 3) {
+      auto listed = app.ListTrash(project.string());
+      std::vector<TrashItem> entries = listed ? *listed : std::vector<TrashItem>{};
+      // Emptying would also take trashed chapters, which the inspector
+      // expects to find; it runs when only notes are there.
+      bool onlyNotes = std::all_of(entries.begin(), entries.end(),
+                                   [](const TrashItem& item) { return item.kind == "note"; });
+      if (onlyNotes && !entries.empty() && rng() % 3 == 0) {
+        (void)app.EmptyTrash(project.string());
+      } else {
+        for (const TrashItem& item : entries) {
+          if (item.kind != "note") continue;
+          (void)app.DiscardTrashItem(project.string(), item.id);
+          break;
+        }
+      }
     }
     if (::write(progress, "+", 1) != 1) _exit(5);
   }
@@ -140,7 +157,7 @@ class Inspector {
   }
 
  private:
-  fs::path items() const { return trashItemsFolder(project_); }
+  fs::path items() const { return trashItemsFolder(project_).full(); }
 
   std::vector<TrashItem> readIndex(Observations& seen) {
     std::vector<TrashItem> entries;
@@ -149,7 +166,7 @@ class Inspector {
         seen.fault("the index was found damaged");
       }
     }
-    auto text = readFile(trashIndexPath(project_));
+    auto text = readFile(trashIndexPath(project_).full());
     if (!text) {
       if (!isNotFound(text.error())) seen.fault(text.error().message);
       return entries;

@@ -33,8 +33,8 @@ class TrashTest : public ::testing::Test {
   TempDir dir;
   std::string project = dir.path().string();
 
-  fs::path items() const { return trashItemsFolder(project); }
-  fs::path index() const { return trashIndexPath(project); }
+  fs::path items() const { return trashItemsFolder(project).full(); }
+  fs::path index() const { return trashIndexPath(project).full(); }
 
   std::vector<std::string> listedIds() {
     std::vector<std::string> ids;
@@ -260,12 +260,15 @@ TEST_F(TrashTest, RestoreFailuresKeepTheEntry) {
   fs::remove(items() / "trash-1-c.md");
   fs::remove(items() / "trash-2.json");
 
+  // An entry whose stored file went missing says so, and stays to be discarded.
   auto document = app.RestoreTrashItem(project, "trash-1");
   ASSERT_FALSE(document);
-  EXPECT_THAT(document.error().message, testing::HasSubstr("trash-1-c.md"));
+  EXPECT_EQ(document.error().message,
+            "the trashed copy of “C” is missing from the trash folder, so it can’t be restored. "
+            "Discard it to take it off the list");
   auto item = app.RestoreTrashItem(project, "trash-2");
   ASSERT_FALSE(item);
-  EXPECT_THAT(item.error().message, testing::StartsWith("could not read the trashed item: open "));
+  EXPECT_THAT(item.error().message, testing::StartsWith("the trashed copy of “Pin” is missing"));
   EXPECT_THAT(listedIds(), testing::ElementsAre("trash-2", "trash-1"));
 }
 
@@ -317,8 +320,11 @@ TEST_F(TrashTest, ADamagedIndexIsKeptAsideAndItsStoredFilesSurvive) {
     }
   }
   ASSERT_EQ(kept.size(), 1u);
-  EXPECT_THAT(kept[0].filename().string(),
-              testing::MatchesRegex(std::string("index\\.json\\.damaged-") + kStamp));
+  // No colons: FAT, exFAT and many shares refuse them in names.
+  EXPECT_THAT(
+      kept[0].filename().string(),
+      testing::MatchesRegex("index\\.json\\.damaged-[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}-[0-9]{2}-"
+                            "[0-9]{2}Z"));
   EXPECT_EQ(readText(kept[0]), damaged);
 
   EXPECT_EQ(readText(items() / "trash-1-chapter-01.md"), "# Earlier\n");

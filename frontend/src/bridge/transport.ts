@@ -30,6 +30,23 @@ interface Pending {
   reject(error: Error): void;
 }
 
+const loneSurrogate = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+
+/** Text the backend can always read: a lone UTF-16 surrogate becomes U+FFFD. */
+export function wellFormed(text: string): string {
+  return text.replace(loneSurrogate, "\uFFFD");
+}
+
+/**
+ * The JSON of a call. JSON.stringify writes a lone surrogate as an escape
+ * that strict UTF-8 parsers refuse, and a refused call would never settle.
+ */
+export function encodeCall(value: unknown): string {
+  return JSON.stringify(value, (_key, item: unknown) =>
+    typeof item === "string" ? wellFormed(item) : item,
+  );
+}
+
 export function desktopHandler(host: DesktopHost): MessageHandler | undefined {
   return host.webkit?.messageHandlers?.oakscribe;
 }
@@ -56,7 +73,7 @@ export function createDesktopTransport(
       const id = ++lastId;
       pending.set(id, { resolve, reject });
       try {
-        handler.postMessage(JSON.stringify({ id, op: operation, args }));
+        handler.postMessage(encodeCall({ id, op: operation, args }));
       } catch (err) {
         pending.delete(id);
         reject(err instanceof Error ? err : new Error(String(err)));
@@ -78,7 +95,7 @@ export function createDevServerTransport(fetchFn: Fetch, token: string): Transpo
       response = await fetchFn(`/api/call/${encodeURIComponent(operation)}`, {
         method: "POST",
         headers: { "Content-Type": "application/json", "X-Oakscribe-Token": token },
-        body: JSON.stringify(args),
+        body: encodeCall(args),
       });
     } catch (err) {
       throw new Error(`could not reach the dev server for ${operation}: ${messageOf(err)}`);

@@ -3,6 +3,7 @@ import {
   createDesktopTransport,
   createDevServerTransport,
   tokenFromHash,
+  wellFormed,
   type DesktopHost,
 } from "../../src/bridge/transport";
 
@@ -110,5 +111,38 @@ describe("tokenFromHash", () => {
     { hash: "#other=1", token: "" },
   ])("$hash gives $token", ({ hash, token }) => {
     expect(tokenFromHash(hash)).toBe(token);
+  });
+});
+
+describe("well-formed text for the backend", () => {
+  it.each([
+    { name: "plain text", text: "abc", expected: "abc" },
+    { name: "a pair stays", text: "a\uD83D\uDE00b", expected: "a\uD83D\uDE00b" },
+    { name: "lone high", text: "a\uD800b", expected: "a\uFFFDb" },
+    { name: "lone low", text: "a\uDC00b", expected: "a\uFFFDb" },
+    { name: "high at the end", text: "ab\uDBFF", expected: "ab\uFFFD" },
+    { name: "two highs then a low", text: "\uD800\uD800\uDC00", expected: "\uFFFD\uD800\uDC00" },
+    { name: "low before high", text: "\uDC00\uD800", expected: "\uFFFD\uFFFD" },
+  ])("$name", ({ text, expected }) => {
+    expect(wellFormed(text)).toBe(expected);
+  });
+
+  it("both transports send a lone surrogate as U+FFFD, in arguments and nested records", async () => {
+    const posted: string[] = [];
+    const host: DesktopHost = {};
+    const handler = { postMessage: (text: string) => posted.push(text) };
+    const desktop = createDesktopTransport(host, handler, () => Promise.resolve());
+    void desktop("WriteChapter", ["/b", "c.md", "half \uD800"]);
+    void desktop("SetParts", ["/b", [{ id: "p", label: "\uDC00", before: "c.md" }]]);
+    const fetchFn = vi.fn(async () => jsonResponse(200, { result: null }));
+    await createDevServerTransport(fetchFn, "t")("WriteChapter", ["/b", "c.md", "half \uD800"]);
+    const bodies = [...posted, (fetchFn.mock.calls[0] as unknown as [string, RequestInit])[1].body as string];
+    for (const body of bodies) {
+      expect(body).not.toMatch(/\\ud[89a-f]/i);
+      expect(new TextDecoder("utf-8", { fatal: true }).decode(new TextEncoder().encode(body))).toBe(body);
+    }
+    expect(JSON.parse(bodies[0]!).args[2]).toBe("half \uFFFD");
+    expect(JSON.parse(bodies[1]!).args[1][0].label).toBe("\uFFFD");
+    expect(JSON.parse(bodies[2]!)[2]).toBe("half \uFFFD");
   });
 });

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/bridge_call.h"
+#include "platform/gtk/interface_scheme.h"
 
 namespace oak::gtk {
 
@@ -93,6 +94,12 @@ void Bridge::whenIdle(std::function<void()> done) {
 }
 
 void Bridge::onMessage(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self) {
+  // Only our own page is served; the view never shows another (see
+  // keepOnInterface), and its policy lets no frame from elsewhere load.
+  if (!isInterfaceAddress(webkit_web_view_get_uri(static_cast<Bridge*>(self)->view_))) {
+    std::fprintf(stderr, "bridge: ignored a message from a page that is not the interface\n");
+    return;
+  }
   JSCValue* value = webkit_javascript_result_get_js_value(message);
   if (!jsc_value_is_string(value)) {
     std::fprintf(stderr, "bridge: ignored a message that is not a text\n");

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/page_policy.h"
+
 // Made by glib-compile-resources from frontend/dist at build time.
 extern "C" GResource* oak_interface_get_resource(void);
 
@@ -34,6 +36,9 @@ void serveInterfaceFile(WebKitURISchemeRequest* request, gpointer) {
   gchar* guessed = g_content_type_guess(path.c_str(), nullptr, 0, nullptr);
   gchar* type = g_content_type_get_mime_type(guessed);
   webkit_uri_scheme_response_set_content_type(response, type ? type : "application/octet-stream");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Security-Policy", kPagePolicy);
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   g_free(type);
   g_free(guessed);
   webkit_uri_scheme_request_finish_with_response(request, response);
@@ -42,11 +47,25 @@ void serveInterfaceFile(WebKitURISchemeRequest* request, gpointer) {
   g_bytes_unref(bytes);
 }
 
+}  // namespace
+
 bool isInterfaceAddress(const char* uri) { return uri && g_str_has_prefix(uri, kOrigin); }
+
+namespace {
 
 struct Guard {
   std::function<void(const std::string&)> openOutside;
 };
+
+// A link the writer clicked: not a redirect and not a script's doing. No
+// frame can hold another page: the policy allows frames from the interface
+// alone, and the interface has none.
+bool isClickedLink(WebKitNavigationAction* action) {
+  return webkit_navigation_action_get_navigation_type(action) ==
+             WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+         webkit_navigation_action_is_user_gesture(action) &&
+         !webkit_navigation_action_is_redirect(action);
+}
 
 gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                       gpointer data) {
@@ -62,7 +81,7 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
     return TRUE;
   }
   webkit_policy_decision_ignore(decision);
-  if (uri) static_cast<Guard*>(data)->openOutside(uri);
+  if (uri && isClickedLink(action)) static_cast<Guard*>(data)->openOutside(uri);
   return TRUE;
 }
 

@@ -11,9 +11,12 @@ namespace oak::gtk {
 inline constexpr const char* kInterfaceStart = "oakscribe://app/index.html";
 
 void registerInterfaceScheme(WebKitWebContext* context);
+// Whether the address is one of the embedded interface's own.
+bool isInterfaceAddress(const char* uri);
 
-// Refuses every navigation away from the interface; web addresses the page
-// tries to reach are handed to `openOutside` instead.
+// Refuses every navigation away from the interface; a web address the
+// writer clicked in the page is handed to `openOutside` instead, and one a
+// redirect, a script or a frame tries to reach goes nowhere.
 void keepOnInterface(WebKitWebView* view, std::function<void(const std::string&)> openOutside);
 
 }  // namespace oak::gtk
