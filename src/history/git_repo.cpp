@@ -1,5 +1,8 @@
 #include "history/git_repo.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <mutex>
 #include <string_view>
 
@@ -24,13 +27,23 @@ namespace {
 
 const std::error_code kOtherOwner = std::make_error_code(std::errc::permission_denied);
 
+// Whether a history is there and another account owns it or its folder.
+// libgit2 1.5 refuses such a history with GIT_ENOTFOUND when no
+// safe.directory is configured, which would read as "no history".
+bool historyOfAnotherAccount(const std::string& folder) {
+  struct stat history {}, book {};
+  if (::lstat((folder + "/.git").c_str(), &history) != 0) return false;
+  if (::stat(folder.c_str(), &book) != 0) return false;
+  return history.st_uid != ::geteuid() || book.st_uid != ::geteuid();
+}
+
 }  // namespace
 
 Result<RepoHandle> openRepository(const std::string& folder) {
   ensureGitLibrary();
   git_repository* repo = nullptr;
   int rc = git_repository_open_ext(&repo, folder.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr);
-  if (rc == GIT_EOWNER) {
+  if (rc == GIT_EOWNER || (rc != 0 && historyOfAnotherAccount(folder))) {
     return fail(
         Error{"this book’s version history belongs to another user account on this "
               "computer, so Oakscribe won’t use it. Make a copy of the book that is "

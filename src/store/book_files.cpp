@@ -93,7 +93,13 @@ Result<Place> placeOf(const BookPath& file) {
   if (!names) return fail(names.error());
   if (names->empty()) return fail("invalid path inside the book: " + quote(file.rel.string()));
   auto folder = openBookFolder(file.parent());
-  if (!folder) return fail(folder.error());
+  if (!folder) {
+    // A missing folder means a missing file: name the file the caller wanted.
+    if (isNotFound(folder.error())) {
+      return fail(systemError("open", file.full().string(), ENOENT));
+    }
+    return fail(folder.error());
+  }
   return Place{std::move(*folder), file.name()};
 }
 
@@ -245,7 +251,7 @@ Status moveBookFile(const BookPath& source, const BookPath& destination) {
   if (!to) return fail(to.error());
   struct stat info {};
   if (::fstatat(from->folder.get(), from->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    return fail(systemError("lstat", source.full().string(), errno));
+    return fail(systemError("open", source.full().string(), errno));
   }
   if (S_ISLNK(info.st_mode)) return fail(linkRefused(source.full()));
   if (!S_ISREG(info.st_mode)) {

@@ -232,7 +232,14 @@ Status makeFolders(const fs::path& path) {
     return fail(systemError("mkdir", clean.string(), EEXIST));
   }
   if (clean.has_parent_path() && clean.parent_path() != clean) {
-    if (auto made = makeFolders(clean.parent_path()); !made) return made;
+    if (auto made = makeFolders(clean.parent_path()); !made) {
+      // A file on the way: name the folder that was asked for.
+      const std::error_code cause = made.error().cause;
+      if (cause == std::errc::file_exists || cause == std::errc::not_a_directory) {
+        return fail(systemError("mkdir", clean.string(), ENOTDIR));
+      }
+      return made;
+    }
   }
   if (::mkdir(clean.c_str(), 0755) != 0) {
     if (errno == EEXIST) return {};

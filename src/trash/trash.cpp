@@ -239,9 +239,10 @@ Result<std::string> restoreDocument(DocumentMoves& moves, const fs::path& projec
 }
 
 Result<std::string> readBoardItem(const fs::path& project, const TrashItem& entry) {
-  auto source = existingStoredFile(project, entry);
-  if (!source) return fail(source.error());
+  auto source = storedFile(project, entry);
+  if (!source) return wrap("could not read the trashed item: ", source.error());
   auto content = readBookFile(*source);
+  if (!content && isNotFound(content.error())) return fail(storedFileMissing(entry));
   if (!content) return wrap("could not read the trashed item: ", content.error());
   return content;
 }

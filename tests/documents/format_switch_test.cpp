@@ -9,6 +9,7 @@
 #include "documents/manuscript_order.h"
 #include "store/files.h"
 #include "store/project.h"
+#include "support/ordinary_user.h"
 #include "support/project_fixture.h"
 
 namespace oak {
@@ -176,12 +177,21 @@ TEST_F(FormatSwitchTest, ANameClashStopsTheSwitchBeforeAnyChange) {
 
 TEST_F(FormatSwitchTest, AFailurePartWayLeavesTheRestForTheNextRun) {
   writeText(file("manuscript/a.md"), "# A\n");
-  fs::create_symlink("nowhere.md", file("manuscript/b.md"));
+  writeText(file("manuscript/b.md"), "# B\n");
   writeText(file("manuscript/c.md"), "# C\n");
   writeText(file("manuscript/order.json"), R"({"chapters": ["a.md", "c.md"]})");
   std::string outline = readText(file("outline.json"));
+  // b.md cannot be read by the account that switches.
+  test::openTreeToOthers(tmp.path());
+  fs::permissions(file("manuscript"), fs::perms::all);
+  fs::permissions(file("manuscript/b.md"), fs::perms::none);
 
-  auto saved = app.SetManuscriptFormat(path, "txt");
+  Result<ProjectMeta> saved;
+  {
+    test::OrdinaryUser user;
+    if (!user.ready()) GTEST_SKIP() << "cannot act as an ordinary user";
+    saved = app.SetManuscriptFormat(path, "txt");
+  }
   ASSERT_FALSE(saved);
   EXPECT_THAT(saved.error().message, testing::HasSubstr("b.md"));
   EXPECT_EQ(readText(file("manuscript/a.txt")), "A\n\n");

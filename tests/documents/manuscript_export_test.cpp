@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "store/files.h"
+#include "support/ordinary_user.h"
 #include "support/project_fixture.h"
 
 namespace oak {
@@ -134,8 +135,15 @@ TEST_F(ExportTest, AnEarlierFileIsReplacedWhole) {
 }
 
 TEST_F(ExportTest, FailuresComeBeforeTheDialog) {
-  fs::create_symlink("missing.md", file("manuscript/broken.md"));
-  auto unreadable = app.ExportManuscript(path, "md");
+  writeText(file("manuscript/broken.md"), "# Private\n");
+  test::openTreeToOthers(tmp.path());
+  fs::permissions(file("manuscript/broken.md"), fs::perms::none);
+  Result<std::string> unreadable;
+  {
+    test::OrdinaryUser user;
+    if (!user.ready()) GTEST_SKIP() << "cannot act as an ordinary user";
+    unreadable = app.ExportManuscript(path, "md");
+  }
   ASSERT_FALSE(unreadable);
   EXPECT_THAT(unreadable.error().message, testing::HasSubstr("broken.md"));
 

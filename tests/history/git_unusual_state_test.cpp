@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 
 #include "history/git_fixture.h"
 #include "support/ordinary_user.h"
@@ -80,26 +81,52 @@ TEST_F(GitUnusualState, AMergeInProgressOrADetachedHeadIsLeftToGit) {
 
 // Git refuses a repository whose owner is another account, as its
 // configuration could run programs; we keep that rule and say it plainly,
-// rather than report "no history" and then fail to make one.
+// rather than report "no history" and then fail to make one. Both as the
+// administrator and as an ordinary account.
 TEST_F(GitUnusualState, AHistoryOwnedByAnotherAccountIsNamedNotHidden) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the folder to another account";
-  fs::path project = bookWithHistory();
-  openToOthers(temp_.path());
-  for (const auto& entry : fs::recursive_directory_iterator(project)) {
-    ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the history to another account";
+  constexpr uid_t kNobody = 65534, kDaemon = 1;
+  struct Case {
+    const char* name;
+    uid_t owner;
+    bool asOrdinaryUser;
+  };
+  const Case cases[] = {
+      {"the administrator", kNobody, false},
+      {"an ordinary account", kDaemon, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path project = bookWithHistory();
+    const std::string head = revParse(project, "HEAD");
+    openTreeToOthers(temp_.path());
+    auto handTo = [&](uid_t owner) {
+      for (const auto& entry : fs::recursive_directory_iterator(project)) {
+        ASSERT_EQ(::lchown(entry.path().c_str(), owner, owner), 0);
+      }
+      ASSERT_EQ(::chown(project.c_str(), owner, owner), 0);
+    };
+    handTo(c.owner);
+    Result<GitState> status, init, commit;
+    {
+      std::optional<OrdinaryUser> user;
+      if (c.asOrdinaryUser) user.emplace();
+      if (user && !user->ready()) GTEST_SKIP() << "cannot act as an ordinary user";
+      status = app().GitStatus(project.string());
+      init = app().GitInit(project.string());
+      commit = app().GitCommit(project.string(), "x");
+    }
+    ASSERT_FALSE(status);
+    EXPECT_NE(status.error().message.find("belongs to another user account"), std::string::npos)
+        << status.error().message;
+    ASSERT_FALSE(init);
+    EXPECT_EQ(init.error().message, status.error().message);
+    ASSERT_FALSE(commit);
+    EXPECT_EQ(commit.error().message, status.error().message);
+    handTo(::geteuid());  // Git itself reads only its own account's histories
+    EXPECT_EQ(revParse(project, "HEAD"), head);
+    fs::remove_all(project);
   }
-  ASSERT_EQ(::chown(project.c_str(), 65534, 65534), 0);
-  std::string head = revParse(project, "HEAD");
-
-  auto status = app().GitStatus(project.string());
-  ASSERT_FALSE(status);
-  EXPECT_NE(status.error().message.find("belongs to another user account"), std::string::npos);
-  auto init = app().GitInit(project.string());
-  ASSERT_FALSE(init);
-  EXPECT_EQ(init.error().message, status.error().message);
-  auto commit = app().GitCommit(project.string(), "x");
-  ASSERT_FALSE(commit);
-  EXPECT_EQ(commit.error().message, status.error().message);
 }
 
 }  // namespace

@@ -70,9 +70,8 @@ TEST(WriteFileAtomic, FailsWhereTheFolderIsAFile) {
   writeText(tmp / "plain", "x");
   auto written = writeFileAtomic(tmp / "plain" / "a.md", "text");
   ASSERT_FALSE(written);
-  EXPECT_TRUE(written.error().message.starts_with("open " + (tmp / "plain").string() + "/.tmp-"))
-      << written.error().message;
-  EXPECT_TRUE(written.error().message.ends_with(": Not a directory")) << written.error().message;
+  // The file standing where the folder should be is named, not a temporary name.
+  EXPECT_EQ(written.error().message, "open " + (tmp / "plain").string() + ": Not a directory");
   EXPECT_EQ(readText(tmp / "plain"), "x");
 }
 

@@ -43,6 +43,7 @@ class HostileBookTest : public test::ProjectTest {
     fs::create_directory_symlink("../../elsewhere/inner", book / "worldbuilding" / "codex");
     fs::create_symlink(outside / "id_key", book / "manuscript" / "notes.md");
     fs::create_symlink("/dev/zero", book / "manuscript" / "zero.md");
+    fs::remove(book / "outline.json");
     fs::create_symlink(outside / "id_key", book / "outline.json");
     ::mkfifo((book / "manuscript" / "pipe.md").c_str(), 0644);
     writeText(book / "manuscript" / "bad\x01name.md", "# Odd\n\nname");

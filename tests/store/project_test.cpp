@@ -354,8 +354,9 @@ TEST_F(ProjectOperations, SaveProjectMetaStampsAndNormalises) {
 TEST_F(ProjectOperations, FailedSaveKeepsTheOldFile) {
   auto missing = app.SaveProjectMeta((tmp / "gone").string(), ProjectMeta{});
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().message.starts_with("could not save project: open " +
-                                                  (tmp / "gone").string() + "/.tmp-"));
+  EXPECT_EQ(missing.error().message, "could not save project: open " +
+                                         (tmp / "gone" / "project.json").string() +
+                                         ": No such file or directory");
 
   test::openToOthers(tmp.path());
   writeText(tmp / "book" / "project.json", "{\"name\": \"Old\"}");

@@ -35,4 +35,15 @@ void openToOthers(const std::filesystem::path& folder) {
                                            perms::others_read | perms::others_exec);
 }
 
+void openTreeToOthers(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  openToOthers(folder);
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_symlink()) continue;
+    fs::perms wanted = fs::perms::group_read | fs::perms::others_read;
+    if (entry.is_directory()) wanted |= fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(entry.path(), wanted, fs::perm_options::add);
+  }
+}
+
 }  // namespace oak::test

@@ -25,5 +25,8 @@ class OrdinaryUser {
 // Lets an ordinary user reach everything below `folder` that its modes allow
 // (a fresh temporary folder is private to its owner).
 void openToOthers(const std::filesystem::path& folder);
+// Also lets it read every file below `folder` and enter every folder (files
+// are written private to their owner).
+void openTreeToOthers(const std::filesystem::path& folder);
 
 }  // namespace oak::test
