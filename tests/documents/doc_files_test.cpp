@@ -93,7 +93,7 @@ TEST(MoveFile, RenamesWithinAFileSystem) {
   auto missing = moveFile(book / "a" / "gone.md", book / "b" / "z.md");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message,
-            "lstat " + (tmp / "a" / "gone.md").string() + ": No such file or directory");
+            "open " + (tmp / "a" / "gone.md").string() + ": No such file or directory");
   EXPECT_FALSE(fs::exists(tmp / "b" / "z.md"));
 }
 
