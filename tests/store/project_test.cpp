@@ -444,6 +444,16 @@ TEST(ProjectGrants, WhatIsNotABookIsRefusedWithItsNameAndWhy) {
   writeText(tmp / "notes.txt", "not a book");
   writeText(tmp / "plain" / "keep.txt", "mine");
   writeText(tmp / "broken" / "project.json", "{");
+  // A book from elsewhere named at start: its project.json passes the checks of
+  // every other read.
+  writeText(tmp / "secret.json", R"({"name": "Secret"})");
+  fs::create_directories(tmp / "linked");
+  fs::create_symlink(tmp / "secret.json", tmp / "linked" / "project.json");
+  fs::create_directories(tmp / "piped");
+  ASSERT_EQ(::mkfifo((tmp / "piped" / "project.json").c_str(), 0644), 0);
+  auto quoted = [&](const char* folder) {
+    return "\"" + (tmp / folder / "project.json").string() + "\"";
+  };
 
   struct Case {
     const char* name;
@@ -457,6 +467,10 @@ TEST(ProjectGrants, WhatIsNotABookIsRefusedWithItsNameAndWhy) {
       {"no project.json", (tmp / "plain").string(),
        "this folder is not an Oakscribe project (no project.json found)"},
       {"damaged project.json", (tmp / "broken").string(), "project.json is not valid JSON: "},
+      {"a linked project.json", (tmp / "linked").string(),
+       quoted("linked") + " is a symbolic link"},
+      {"a FIFO for project.json", (tmp / "piped").string(),
+       quoted("piped") + " is not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
