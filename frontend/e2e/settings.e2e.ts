@@ -2,7 +2,8 @@ import { mkdir, readFile, readdir, rename, rmdir } from "node:fs/promises";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterEach, expect, it } from "vitest";
-import { createBook, startApp, type App } from "./support/app";
+import { createBook, holdNextCall, startApp, type App } from "./support/app";
+import { bodyField } from "./support/body-field";
 
 let app: App | undefined;
 afterEach(async () => {
@@ -155,6 +156,29 @@ it("keeps one focus info panel open at a time and saves the Always switch", asyn
   // The manuscript editor keeps the caret line centred outside focus mode now.
   await page.locator(".sidebar").getByRole("button", { name: "Manuscript" }).click();
   await expect.poll(() => page.locator(".editor-box").getAttribute("class")).toContain("typewriter");
+});
+
+it("writes the words a closed chapter still holds before the format switch, under the new name", async () => {
+  app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Late Words");
+  // The chapter's closing write is held on its way, as on a slow disk.
+  const write = await holdNextCall(page, "WriteChapter");
+  await bodyField(page).click();
+  await page.keyboard.type("Last words.");
+  await openSettings(page);
+  await write.reached;
+  await section(page, "Manuscript format").click();
+  page.once("dialog", (dialog) => void dialog.accept());
+  await page.getByLabel("Plain text (.txt) — title on the first line").click();
+  await page.waitForTimeout(300);
+  expect((await readMeta(book)).manuscriptFormat).toBe("md");
+
+  write.release();
+  await expect.poll(async () => (await readMeta(book)).manuscriptFormat).toBe("txt");
+  const manuscript = join(book, "manuscript");
+  expect((await readdir(manuscript)).filter((name) => name.startsWith("chapter-01"))).toEqual(["chapter-01.txt"]);
+  expect(await readFile(join(manuscript, "chapter-01.txt"), "utf8")).toBe("Chapter 1\n\nLast words.");
 });
 
 it("switches the manuscript format only after confirmation, with pending edits kept", async () => {

@@ -4,7 +4,7 @@ import type { ProjectMeta } from "../../bridge/records";
 import type { DocFormat } from "../../model/document";
 import { normalizeFocus } from "../../model/focus";
 import { BackupPanel } from "../../backup/BackupPanel";
-import { saveStatusText, useAutosave } from "../../shared/autosave";
+import { flushPendingSaves, saveStatusText, useAutosave } from "../../shared/autosave";
 import { blurOnEnter } from "../../shared/blur-on-enter";
 import { errorMessage } from "../../shared/errors";
 import { useWhileShown } from "../../shared/load";
@@ -87,8 +87,9 @@ export function SettingsView({ project, onMetaSaved }: SectionProps) {
     if (!window.confirm(formatSwitchQuestion(target))) return;
     setConverting(true);
     setConversionMessage("");
-    // Pending edits are written first, so that the switch saves them with the new format.
-    await autosave.flush();
+    // Pending edits are written first: this view's, so that the switch saves them with the
+    // new format, and a closed editor's, which would otherwise land under the old name.
+    await flushPendingSaves();
     let switched!: () => void;
     switching.current = new Promise((resolve) => (switched = resolve));
     try {
