@@ -31,7 +31,8 @@ const std::error_code kOtherOwner = std::make_error_code(std::errc::permission_d
 // libgit2 1.5 refuses such a history with GIT_ENOTFOUND when no
 // safe.directory is configured, which would read as "no history".
 bool historyOfAnotherAccount(const std::string& folder) {
-  struct stat history {}, book {};
+  struct stat history {};
+  struct stat book {};
   if (::lstat((folder + "/.git").c_str(), &history) != 0) return false;
   if (::stat(folder.c_str(), &book) != 0) return false;
   return history.st_uid != ::geteuid() || book.st_uid != ::geteuid();

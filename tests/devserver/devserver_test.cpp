@@ -237,20 +237,28 @@ TEST(DevServer, TestEndpointsNeedTheFlag) {
             404);
 }
 
+// A raw connection to the server on loopback, or -1.
+int connectLoopback(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // Connections whose requests never finish arriving stand in for calls that
 // wait for minutes.
 class StalledConnections {
  public:
   StalledConnections(int port, int count) {
     for (int i = 0; i < count; ++i) {
-      int fd = socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in addr{};
-      addr.sin_family = AF_INET;
-      addr.sin_port = htons(static_cast<uint16_t>(port));
-      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        throw std::runtime_error("connect failed");
-      }
+      int fd = connectLoopback(port);
+      if (fd < 0) throw std::runtime_error("connect failed");
       std::string start = "POST /api/call/TipProducts HTTP/1.1\r\n";
       send(fd, start.data(), start.size(), MSG_NOSIGNAL);
       sockets_.push_back(fd);
@@ -287,12 +295,6 @@ TEST(DevServer, ASlowCallDoesNotHoldUpOthers) {
   EXPECT_EQ(res->status, 200);
 }
 
-}  // namespace
-}  // namespace oak
-
-namespace oak {
-namespace {
-
 // On a new computer the download is the process's first Git operation; the
 // Git library must be ready for it, failure path included.
 TEST(DevServer, ADownloadAsTheFirstGitOperationAnswers) {
@@ -326,15 +328,8 @@ TEST(DevServer, ABodyWithALoneSurrogateIsRead) {
 // The answer to a request whose announced body is over the limit, read from
 // a raw socket: nothing of the body is sent.
 std::string answerToHugeBody(int port, const std::string& token) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return "";
-  }
+  int fd = connectLoopback(port);
+  if (fd < 0) return "";
   std::string request = "POST /api/call/Tip HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                         "\r\nX-Oakscribe-Token: " + token +
                         "\r\nContent-Type: application/json\r\nContent-Length: 300000000\r\n\r\n[";

@@ -232,12 +232,6 @@ TEST_F(FormatSwitchTest, ANonProjectIsRefused) {
   EXPECT_TRUE(fs::exists(file("manuscript/c.md")));
 }
 
-}  // namespace
-}  // namespace oak
-
-namespace oak {
-namespace {
-
 // Saves keep coming while a long switch runs. A save must never land in a
 // document between the switch reading it and removing it (lost words), and
 // a goal saved meanwhile must survive the switch's own save of project.json.

@@ -190,12 +190,6 @@ TEST_F(GitCloneTest, NoAddressACancelledDialogOrAPlaceInsideABook) {
   EXPECT_FALSE(fs::exists(inside / "my-novel"));
 }
 
-}  // namespace
-}  // namespace oak::test
-
-namespace oak::test {
-namespace {
-
 // A published book holding links out of itself comes down with each link as
 // a plain file of its target's name, so no later operation can follow it.
 TEST_F(GitCloneTest, LinksInADownloadedBookArePlainFiles) {

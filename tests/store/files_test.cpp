@@ -154,12 +154,6 @@ TEST(ExistsAt, ReportsWhenTheFolderCannotBeLookedInto) {
   EXPECT_EQ(outside.value(), false);
 }
 
-}  // namespace
-}  // namespace oak
-
-namespace oak {
-namespace {
-
 // Other tools write JSON too: a bad byte or a lone surrogate escape reads as
 // U+FFFD and never costs the writer the whole file.
 TEST(ParseJSON, ReadsOtherToolsTextLeniently) {
