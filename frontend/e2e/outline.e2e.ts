@@ -195,6 +195,8 @@ it("reads an older file, follows documents changed elsewhere, and restores or re
   // Deleted again and removed from the outline: a trashed story point, out of its arc.
   await card(page, "Harbour").hover();
   await card(page, "Harbour").getByRole("button", { name: "delete" }).click();
+  // The second click is for the deleted card, once it shows as one.
+  await card(page, "Harbour").getByText("deleted").waitFor();
   await card(page, "Harbour").getByRole("button", { name: "delete" }).click();
   await expect.poll(() => spine(page)).toEqual(["Storm", "Letter"]);
 
