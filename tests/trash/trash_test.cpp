@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <set>
@@ -10,6 +11,7 @@
 
 #include "app/app.h"
 #include "support/app_services.h"
+#include "support/ordinary_user.h"
 #include "support/temp_dir.h"
 
 namespace oak {
@@ -298,6 +300,34 @@ TEST_F(TrashTest, EmptyingKeepsFilesTheIndexDoesNotName) {
 
   TempDir fresh;
   EXPECT_TRUE(app.EmptyTrash(fresh.path().string()));
+}
+
+// FAT, exFAT and many shares have no hard links: the damaged index is then
+// moved aside instead. The kernel refuses an ordinary account a hard link to
+// another account's file it cannot write, which stands in for them.
+TEST_F(TrashTest, ADamagedIndexIsMovedAsideWhereHardLinksAreRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to own the index";
+  writeText(index(), "{");
+  fs::create_directories(items());
+  fs::permissions(index(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  test::openToOthers(dir.path());
+  fs::permissions(dir / ".trash", fs::perms::all);
+  fs::permissions(items(), fs::perms::all);
+  Status deleted;
+  {
+    test::OrdinaryUser user;
+    if (!user.ready()) GTEST_SKIP() << "cannot act as an ordinary user";
+    deleted = app.DeleteItem(project, "note", "n", "new item");
+  }
+  ASSERT_TRUE(deleted) << deleted.error().message;
+  std::vector<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(dir / ".trash")) {
+    if (entry.path().filename().string().starts_with("index.json.damaged-")) {
+      kept.push_back(readText(entry.path()));
+    }
+  }
+  EXPECT_EQ(kept, std::vector<std::string>{"{"});
+  EXPECT_EQ(listedIds(), std::vector<std::string>{"trash-1"});
 }
 
 // Damaged index: it counts as empty, but its file is kept aside before
