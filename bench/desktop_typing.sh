@@ -5,8 +5,11 @@
 # mode), 100 keys sent by xdotool at 25 per second into the middle and at the
 # end of the chapter. Per row: key -> next frame, median and p95, and how far
 # behind the page is after the last key (its frame done, less the moment the
-# last key was sent). The yardstick row is a bare text field of 500 words in
-# the same window (the page replaced by it), typed into the same way.
+# last key was sent), and the processor time spent per key. The yardsticks
+# replace the page in the same window and are typed into the same way: a bare
+# text field of 500 words, and for each size a bare editable element holding
+# the words as the body field does. Opening is timed against that element's
+# time to show the same words, and against reading and splitting the file.
 # Usage: bench/desktop_typing.sh [BUILD_DIR] [WORDS...]   (default 500 5000 20000 100000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -83,37 +86,59 @@ stop_app() {
   app_pid=""
 }
 
-# Sends $keys letters at 25 per second and prints "median p95 behind" once
-# the page has reported them.
+# Processor time a process has used, in clock ticks.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# Sends $keys letters at 25 per second and prints "median p95 behind cpu"
+# once the page has reported them.
 type_and_measure() {
   local out=$1 reports sent
   reports=$(grep -c '^oakscribe-typing ' "$out" || true)
+  local page_process cpu
+  page_process=$(pgrep -P "$app_pid" -f WebKitWebProcess | head -n1)
+  cpu=$(( $(cpu_ticks "$page_process") + $(cpu_ticks "$app_pid") ))
   xdotool type --delay 40 "$(head -c "$keys" /dev/zero | tr '\0' 'a')"
   sent=$(date +%s%3N)
   more_reports() { [ "$(grep -c '^oakscribe-typing ' "$out" || true)" -gt "$reports" ]; }
-  wait_for 300 more_reports || { echo "nan nan nan"; return; }
+  wait_for 300 more_reports || { echo "nan nan nan nan nan"; return; }
+  cpu=$(( ($(cpu_ticks "$page_process") + $(cpu_ticks "$app_pid") - cpu) * 1000 / $(getconf CLK_TCK) ))
   grep '^oakscribe-typing ' "$out" | tail -n1 | sed 's/^oakscribe-typing //' |
     node -e 'const r = JSON.parse(require("fs").readFileSync(0, "utf8"));
-      console.log(r.keys, r.median.toFixed(1), r.p95.toFixed(1), (r.lastFrame - Number(process.argv[1])).toFixed(0))' "$sent"
+      console.log(r.keys, r.median.toFixed(1), r.p95.toFixed(1), (r.lastFrame - Number(process.argv[1])).toFixed(0),
+        (Number(process.argv[2]) / r.keys).toFixed(1))' "$sent" "$cpu"
 }
 
 opening=()
-row() { printf '%-34s %6s %8s %8s %10s\n' "$@"; }
-echo "$keys keys at 25 per second; key -> next frame in ms; behind = last frame after last key sent"
-row "" keys median p95 "behind ms"
+row() { printf '%-34s %6s %8s %8s %10s %8s\n' "$@"; }
+echo "$keys keys at 25 per second; key -> next frame in ms; behind = last frame after last key sent;"
+echo "cpu = processor time of the page's and the window's processes per key (steady however busy the machine is)"
+row "" keys median p95 "behind ms" "cpu ms"
 
-# The yardstick: a bare text field of 500 words in the same window.
-out=$work/bare.out
-OAKSCRIBE_TYPING_TIMING=bare:500 "$program" >"$out" 2>"$work/bare.err" &
-app_pid=$!
-wait_for 60 find_window || { echo "no window" >&2; exit 1; }
-sleep 3
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool mousemove --window "$window" 600 300 click 1 key F8
-sleep 0.5
-read -r n med p95 behind < <(type_and_measure "$out")
-row "bare text field, 500 words" "$n" "$med" "$p95" "$behind"
-stop_app
+# The yardsticks, alone in the same window and typed into the middle: the
+# engine's own text field holding 500 words, and for each size an editable
+# element holding as many words in lines as the body field does (the engine's
+# floor for a field built that way, with no overlay and no script of ours).
+yardstick() {
+  local setting=$1 label=$2
+  out=$work/yardstick.out
+  OAKSCRIBE_TYPING_TIMING=$setting "$program" >"$out" 2>"$work/yardstick.err" &
+  app_pid=$!
+  wait_for 60 find_window || { echo "no window" >&2; exit 1; }
+  sleep 3
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool mousemove --window "$window" 600 300 click 1 key F8
+  sleep 0.5
+  read -r n med p95 behind cpu < <(type_and_measure "$out")
+  row "$label" "$n" "$med" "$p95" "$behind" "$cpu"
+  last_open_ms=$(grep '^oakscribe-open ' "$out" | tail -n1 | sed 's/.*"ms":\([0-9.]*\).*/\1/')
+  stop_app
+}
+yardstick bare:500 "bare text field, 500 words"
+declare -A floor_open
+for words in "${sizes[@]}"; do
+  yardstick "editable:$words" "bare editable, $words words"
+  floor_open[$words]=$last_open_ms
+done
 
 for words in "${sizes[@]}"; do
   book=$work/home/Documents/typing-$words
@@ -147,19 +172,22 @@ for words in "${sizes[@]}"; do
   opened() { [ "$(grep -c '^oakscribe-open ' "$out" || true)" -gt "$opens" ]; }
   wait_for 120 opened || { echo "the chapter did not open" >&2; exit 1; }
   open_ms=$(grep '^oakscribe-open ' "$out" | tail -n1 | sed 's/.*"ms":\([0-9.]*\).*/\1/')
-  opening+=("$(printf '%-34s %8.0f %8s' "opening $words words" "$open_ms" "$(read_and_split_ms "$book/manuscript/chapter-02.md")")")
+  opening+=("$(printf '%-34s %8.0f %8.0f %8s' "opening $words words" "$open_ms" "${floor_open[$words]:-0}" \
+    "$(read_and_split_ms "$book/manuscript/chapter-02.md")")")
   sleep 2
   for place in middle end; do
     xdotool mousemove --window "$window" 700 400 click 1
     sleep 0.3
     if [ "$place" = middle ]; then xdotool key F8; else xdotool key F9; fi
     sleep 1
-    read -r n med p95 behind < <(type_and_measure "$out")
-    row "editor, $words words, $place" "$n" "$med" "$p95" "$behind"
+    read -r n med p95 behind cpu < <(type_and_measure "$out")
+    row "editor, $words words, $place" "$n" "$med" "$p95" "$behind" "$cpu"
   done
   stop_app
 done
 
 echo
-printf '%-34s %8s %8s\n' "" "click to text on screen ms" "read and split ms"
+echo "opening, ms: the editor from the click to the text on screen; a bare editable element of"
+echo "the same words from the text in hand to it on screen; reading and splitting the file"
+printf '%-34s %8s %8s %8s\n' "" editor editable "read+split"
 printf '%s\n' "${opening[@]}"

@@ -104,8 +104,8 @@ async function typeAndMeasure(page: Page, field: string, at: "middle" | "end"): 
       node.setSelectionRange(p, p);
       return;
     }
-    // The editor's body: one block per line.
-    const blocks = [...node.children];
+    // The editor's body: blocks of lines, one element per line.
+    const blocks = [...node.children].flatMap((block) => [...block.children]);
     const block = place === "end" ? blocks[blocks.length - 1]! : blocks[blocks.length >> 1]!;
     const text = block.firstChild ?? block;
     const offset = text instanceof Text ? (place === "end" ? text.length : text.length >> 1) : 0;

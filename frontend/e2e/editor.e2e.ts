@@ -369,6 +369,62 @@ it("writes Enter and Shift+Enter as one line feed each, and keeps empty and trai
   expect(await bodySelection(page)).toEqual([9, 9, "One.\nTwo.Three.\n\n"]);
 });
 
+it("edits a long chapter across the blocks its lines are shown in, and writes it byte for byte", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const project = await createBook(app, "My Novel");
+  // 200 lines, every fifth one empty: several blocks of lines when loaded.
+  const lines = Array.from({ length: 200 }, (_, n) => (n % 5 === 4 ? "" : `Line ${n}.`));
+  await app.call("WriteChapter", project, "chapter-01.md", `# Chapter 1\n\n${lines.join("\n")}\n`);
+  await page.reload();
+  await app.queueDialogAnswers([project]);
+  await page.getByRole("button", { name: "Open Project" }).click();
+  let text = lines.join("\n") + "\n";
+  await expect.poll(() => bodyText(page)).toBe(text);
+  const lineStart = (n: number) => lines.slice(0, n).join("\n").length + (n > 0 ? 1 : 0);
+  const edit = (from: number, to: number, insert: string) => (text = text.slice(0, from) + insert + text.slice(to));
+
+  // The first line of a block joined to the last of the one before, and split again.
+  for (const n of [64, 128]) {
+    const at = lineStart(n);
+    await selectBody(page, at);
+    await page.keyboard.press("Backspace");
+    edit(at - 1, at, "");
+    expect(await bodySelection(page)).toEqual([at - 1, at - 1, text]);
+    await page.keyboard.press("Enter");
+    edit(at - 1, at - 1, "\n");
+    expect(await bodySelection(page)).toEqual([at, at, text]);
+  }
+  // A selection over a block's edge typed over, then taken back.
+  const from = lineStart(60) + 3;
+  const to = lineStart(70) + 2;
+  const before = text;
+  await selectBody(page, from, to);
+  await page.keyboard.type("X");
+  edit(from, to, "X");
+  expect(await bodySelection(page)).toEqual([from + 1, from + 1, text]);
+  await page.keyboard.press("Control+z");
+  await expect.poll(() => bodyText(page)).toBe(before);
+  text = before;
+  // Typing at the very end, after the trailing line feed.
+  await selectBody(page, text.length);
+  await page.keyboard.type("End.");
+  edit(text.length, text.length, "End.");
+  expect(await bodySelection(page)).toEqual([text.length, text.length, text]);
+  await page.getByText("Saved", { exact: true }).waitFor();
+  expect(readFileSync(chapterFile(project), "utf8")).toBe(`# Chapter 1\n\n${text}`);
+  expect((await page.locator(".segment-overlay").textContent()) ?? "").toBe(text + "\u200B");
+
+  // Everything selected and deleted leaves one empty line to type in.
+  await body(page).press("Control+a");
+  await page.keyboard.press("Delete");
+  await page.keyboard.type("Fresh.");
+  expect(await bodySelection(page)).toEqual([6, 6, "Fresh."]);
+  await page.getByText("Saved", { exact: true }).waitFor();
+  expect(readFileSync(chapterFile(project), "utf8")).toBe("# Chapter 1\n\nFresh.");
+  expect(app.pageErrors).toEqual([]);
+});
+
 it("undoes a Tab, and redoes it, from the keyboard", async () => {
   const app = await startApp();
   const { page } = app;

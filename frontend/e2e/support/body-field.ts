@@ -1,5 +1,6 @@
 // The prose editor's body field as the tests read and move it: its text is
-// its blocks' texts joined by line feeds, positions are offsets into that text.
+// its lines' texts joined by line feeds, positions are offsets into that text.
+// A line is an element of a block of lines, or a block holding no elements.
 import type { Locator, Page } from "playwright-core";
 
 export const bodyField = (page: Page): Locator => page.locator('.editor-body[aria-placeholder="Start writing…"]');
@@ -10,8 +11,9 @@ export const bodyField = (page: Page): Locator => page.locator('.editor-body[ari
  */
 function bodyState(page: Page, select: [number, number] | null): Promise<[number, number, string]> {
   return bodyField(page).evaluate((field, wanted) => {
-    // Each block holds a text or a line break.
-    const blocks = [...field.children].map((block) => ({ block, text: block.textContent ?? "" }));
+    // Each line holds a text or a line break.
+    const lines = [...field.children].flatMap((block) => (block.firstElementChild?.nodeName === "DIV" ? [...block.children] : [block]));
+    const blocks = lines.map((block) => ({ block, text: block.textContent ?? "" }));
     if (wanted) {
       const point = (position: number): [Node, number] => {
         let left = position;

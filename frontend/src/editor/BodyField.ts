@@ -1,7 +1,9 @@
-// The body field: an editable element holding one block per line of the body.
-// An engine's own text field lays out and measures its whole text again on
-// every key, so typing slows with the chapter's length; here a key changes
-// one block and the page lays out that block alone.
+// The body field: an editable element holding the body's lines, one element
+// per line, grouped in blocks of up to LINES_PER_BLOCK lines. An engine's own
+// text field lays out and measures its whole text again on every key, so
+// typing slows with the chapter's length; here a key changes one line, and
+// the page lays out that line, its block and the list of blocks, where a flat
+// list of every line would be walked whole (layout, hit tests, painting).
 //
 // The page edits the blocks itself (typing, deleting, new lines, undo, input
 // methods, spelling corrections), so its undo history stays whole; what each
@@ -16,10 +18,19 @@ function isBlock(node: Node): boolean {
   return BLOCK_TAGS.has(node.nodeName);
 }
 
-/** A block showing one line; an empty one holds a line break so that it keeps its height. */
+const LINES_PER_BLOCK = 64;
+
+/** An element showing one line; an empty one holds a line break so that it keeps its height. */
 function lineBlock(text: string): HTMLElement {
   const block = document.createElement("div");
   block.append(text === "" ? document.createElement("br") : text);
+  return block;
+}
+
+/** A block of consecutive lines. */
+function linesBlock(lines: readonly string[]): HTMLElement {
+  const block = document.createElement("div");
+  block.append(...lines.map(lineBlock));
   return block;
 }
 
@@ -82,10 +93,14 @@ export class BodyField {
     this.observer.disconnect();
   }
 
-  /** Shows `text`, one block per line, outside the field's undo history. */
+  /** Shows `text`, one element per line in blocks of lines, outside the field's undo history. */
   fill(text: string): void {
-    this.texts = text.split("\n");
-    this.blocks = this.texts.map(lineBlock);
+    const lines = text.split("\n");
+    this.texts = [];
+    for (let at = 0; at < lines.length; at += LINES_PER_BLOCK) {
+      this.texts.push(lines.slice(at, at + LINES_PER_BLOCK).join("\n"));
+    }
+    this.blocks = this.texts.map((_, i) => linesBlock(lines.slice(i * LINES_PER_BLOCK, (i + 1) * LINES_PER_BLOCK)));
     this.root.replaceChildren(...this.blocks);
     this.reindex();
     this.records();
@@ -230,10 +245,8 @@ export class BodyField {
     const index = block ? this.index.get(block) : undefined;
     if (!block || index === undefined) return 0;
     const length = this.texts[index]?.length ?? 0;
-    let within: number;
-    if (node instanceof Text && node.parentNode === block && block.firstChild === block.lastChild) {
-      within = offset;
-    } else {
+    let within = offsetInLines(block, node, offset);
+    if (within === null) {
       const range = document.createRange();
       range.setStart(block, 0);
       range.setEnd(node, offset);
@@ -245,20 +258,74 @@ export class BodyField {
   /** The page's point for a position in the text. */
   private pointAt(position: number): [Node, number] {
     const { index, offset } = blockAt(this.texts, position);
-    const block = this.blocks[index] ?? this.root;
-    let left = offset;
-    const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
-    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-      if (node instanceof Text) {
-        if (left <= node.length) return [node, left];
-        left -= node.length;
-      } else if (node.nodeName === "BR" && left > 0) {
-        left -= 1;
-        if (left === 0) return [node.parentNode ?? block, childIndex(node) + 1];
+    const block = this.blocks[index];
+    return block ? pointIn(block, offset) : [this.root, 0];
+  }
+}
+
+/** The length of a line element holding one text or one line break; null for anything else. */
+function plainLineLength(line: Node): number | null {
+  if (!isBlock(line)) return null;
+  const only = line.firstChild;
+  if (!only || only !== line.lastChild) return null;
+  if (only instanceof Text) return only.length;
+  return only.nodeName === "BR" ? 0 : null;
+}
+
+/**
+ * A point as an offset into its block's text, counted line by line where the
+ * block is a one-line text or plain line elements up to the point; null
+ * where it holds anything else.
+ */
+function offsetInLines(block: Node, node: Node, offset: number): number | null {
+  if (node instanceof Text && node.parentNode === block && block.firstChild === block.lastChild) return offset;
+  let at = 0;
+  for (let line = block.firstChild; line; line = line.nextSibling) {
+    const length = plainLineLength(line);
+    if (length === null) return null;
+    if (node === line) return at + (offset > 0 ? length : 0);
+    if (node === line.firstChild) return node instanceof Text ? at + offset : null;
+    at += length + 1;
+  }
+  return null;
+}
+
+/** The page's point at `offset` into a block's text, read as contentsText reads it. */
+function pointIn(block: Node, offset: number): [Node, number] {
+  let at = 0;
+  let lineOpen = false;
+  const walk = (parent: Node): [Node, number] | null => {
+    for (let child = parent.firstChild; child; child = child.nextSibling) {
+      if (child instanceof Text) {
+        if (child.length === 0) continue;
+        if (offset <= at + child.length) return [child, offset - at];
+        at += child.length;
+        lineOpen = true;
+      } else if (child.nodeName === "BR") {
+        if (offset === at) return [parent, childIndex(child)];
+        at += 1;
+        lineOpen = false;
+      } else if (isBlock(child)) {
+        if (lineOpen) {
+          if (offset === at) return [parent, childIndex(child)];
+          at += 1;
+          lineOpen = false;
+        }
+        const inside = walk(child);
+        if (inside) return inside;
+        if (lineOpen) {
+          if (offset === at) return [child, child.childNodes.length];
+          at += 1;
+          lineOpen = false;
+        }
+      } else {
+        const inside = walk(child);
+        if (inside) return inside;
       }
     }
-    return [block, 0];
-  }
+    return null;
+  };
+  return walk(block) ?? [block, block.childNodes.length];
 }
 
 function childIndex(node: Node): number {

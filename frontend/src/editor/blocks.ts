@@ -1,4 +1,4 @@
-// The body as the body field holds it: one block per line, the text being the
+// The body as the body field holds it: blocks of lines, the text being the
 // blocks' texts joined by line feeds. Positions are offsets into that text,
 // so a position is a block and an offset into it.
 

@@ -168,19 +168,57 @@ constexpr const char* kTypingProbe = R"(
       quiet = setTimeout(report, 1500);
     });
   }, true);
-  const bare = /^bare:(\d+)$/.exec(setting);
+  // The yardsticks, alone on the page: the engine's own text field
+  // ("bare:N") and an editable element holding its lines as the body field
+  // does, one element per line in blocks of 64 lines ("editable:N"), with N
+  // words of the same prose as the benchmark's chapters: sentences of 8 to 20
+  // words, paragraphs of six sentences, a blank line between paragraphs.
+  const prose = (words) => {
+    const v = ("the quiet house stood at edge of a long field where wind moved through grass and light fell slow " +
+      "she said nothing for while then turned toward door his hands were cold morning came late").split(" ");
+    let text = "";
+    for (let written = 0, s = 0; written < words; s++) {
+      const len = Math.min(8 + (s * 7) % 13, words - written);
+      for (let i = 0; i < len; i++) {
+        let w = v[(written + i * 11 + s) % v.length];
+        if (i === 0) w = w[0].toUpperCase() + w.slice(1);
+        text += w + (i < len - 1 ? " " : s % 9 === 4 ? "?" : ".");
+      }
+      written += len;
+      if (written >= words) break;
+      text += s % 6 === 5 ? "\n\n" : " ";
+    }
+    return text;
+  };
+  const bare = /^(bare|editable):(\d+)$/.exec(setting);
   if (bare) addEventListener("DOMContentLoaded", () => {
-    const words = "the quiet river carried lanterns toward morning and she watched".split(" ");
-    const text = Array.from({ length: Number(bare[1]) }, (_, i) =>
-      words[i % words.length] + (i % 12 === 11 ? ".\n\n" : " ")).join("");
-    const area = document.createElement("textarea");
+    const text = prose(Number(bare[2]));
+    const start = performance.now();
+    const blocks = bare[1] === "editable";
+    const area = document.createElement(blocks ? "div" : "textarea");
     area.className = "editor-body";
     area.spellcheck = true;
-    area.value = text;
+    if (blocks) {
+      area.contentEditable = "true";
+      const lines = text.split("\n").map((line) => {
+        const element = document.createElement("div");
+        element.append(line === "" ? document.createElement("br") : line);
+        return element;
+      });
+      for (let at = 0; at < lines.length; at += 64) {
+        const block = document.createElement("div");
+        block.append(...lines.slice(at, at + 64));
+        area.append(block);
+      }
+    } else {
+      area.value = text;
+    }
     area.style.cssText = "box-sizing:border-box;display:block;margin:40px auto;width:720px;height:640px;" +
       "padding:20px 40px 32px;border:0;outline:0;font:17px/1.8 Georgia,serif;white-space:pre-wrap;" +
       "background:#111113;color:#d8d5ce;overflow-y:scroll";
     document.body.replaceChildren(area);
+    // From the text in hand to it on screen: opening a chapter, to the engine.
+    afterFrame((now) => post({ ms: now - start }, "open"));
   });
 })
 )";
