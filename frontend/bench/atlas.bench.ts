@@ -3,7 +3,8 @@
 // same sequences on the same image without markers, in the same browser and
 // run, so that the machine's own speed cancels out of the ratio.
 //
-// Run: cd frontend && npm run bench:atlas   (after `make` has built the dev server)
+// Run: cd frontend && npm run bench:atlas   (after `make` has built the dev server;
+// FLOOR=1 adds the engine's floor for a layer redrawn on each wheel step)
 // A step's time runs from its input event to the first task after the next
 // frame. Target: the 95th percentile with markers within 1.5 × the bare map's.
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -21,6 +22,8 @@ const WHEEL_STEPS = 40;
 const PAN_STEPS = 80;
 const ROUNDS = Number(process.env.ROUNDS ?? 3);
 const WARM_UP = 5;
+/** FLOOR=1 adds the engine's floor for a layer redrawn on each wheel step (see addFloorLayer). */
+const FLOOR = process.env.FLOOR === "1";
 
 // A fixed sequence, so that both maps and every run see the same markers.
 function seeded(seed: number): () => number {
@@ -135,6 +138,69 @@ async function showMap(page: Page, name: string): Promise<void> {
   await watchSteps(page);
 }
 
+// The engine's floor for a layer redrawn on every wheel step, to read the
+// markers' cost against: the bare map under one more canvas of the marker
+// layer's size that each frame clears and then fills with one full-size copy
+// of a picture, or with a pin-sized picture at each of the 1,000 pins' places
+// in the view of the moment.
+type Floor = "one copy" | "1,000 copies";
+
+async function addFloorLayer(page: Page, floor: Floor, pins: { x: number; y: number }[]): Promise<void> {
+  await page.evaluate(
+    ({ floor, pins, width, height }) => {
+      const viewport = document.querySelector<HTMLElement>(".atlas-viewport")!;
+      const box = document.querySelector<HTMLElement>(".atlas-canvas")!;
+      const layer = document.createElement("canvas");
+      layer.className = "atlas-markers";
+      viewport.append(layer);
+      const margin = 256;
+      const size = { width: viewport.clientWidth + 2 * margin, height: viewport.clientHeight + 2 * margin };
+      const scale = window.devicePixelRatio || 1;
+      const picture = (w: number, h: number) => {
+        const canvas = document.createElement("canvas");
+        canvas.width = Math.round(w * scale);
+        canvas.height = Math.round(h * scale);
+        const draw = canvas.getContext("2d")!;
+        draw.scale(scale, scale);
+        return { canvas, draw };
+      };
+      const pin = picture(64, 20);
+      pin.draw.fillStyle = "rgba(17, 17, 19, 0.85)";
+      pin.draw.beginPath();
+      pin.draw.roundRect(0.5, 0.5, 63, 19, 9.5);
+      pin.draw.fill();
+      pin.draw.fillStyle = "#d8d5ce";
+      pin.draw.font = "12px sans-serif";
+      pin.draw.fillText("Place 000", 16, 14);
+      const full = picture(size.width, size.height);
+      for (let i = 0; i < pins.length; i++) full.draw.drawImage(pin.canvas, (i * 37) % size.width, (i * 53) % size.height, 64, 20);
+      layer.width = Math.round(size.width * scale);
+      layer.height = Math.round(size.height * scale);
+      const draw = layer.getContext("2d")!;
+      draw.scale(scale, scale);
+      let frame = 0;
+      const paint = () => {
+        frame = 0;
+        draw.clearRect(0, 0, size.width, size.height);
+        if (floor === "one copy") {
+          draw.drawImage(full.canvas, 0, 0, size.width, size.height);
+          return;
+        }
+        const [x, y, zoom] = (/translate\(([-\d.e]+)px, ([-\d.e]+)px\) scale\(([-\d.e]+)\)/.exec(box.style.transform) ?? [])
+          .slice(1)
+          .map(Number);
+        for (const at of pins) {
+          const left = Math.round((margin + x! + at.x * width * zoom! - 32) * scale) / scale;
+          const top = Math.round((margin + y! + at.y * height * zoom! - 20) * scale) / scale;
+          if (left < size.width && top < size.height && left > -64 && top > -20) draw.drawImage(pin.canvas, left, top, 64, 20);
+        }
+      };
+      viewport.addEventListener("wheel", () => (frame ||= requestAnimationFrame(paint)));
+    },
+    { floor, pins, width: WIDTH, height: HEIGHT },
+  );
+}
+
 function summary(times: number[]): { median: number; p95: number } {
   const sorted = [...times].sort((a, b) => a - b);
   const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] ?? NaN;
@@ -175,20 +241,30 @@ it("atlas pan and wheel zoom with 1,000 pins and 100 territories, beside the bar
       await page.getByTitle("Zoom in").click();
       add(`${name.toLowerCase()}, pan zoomed in`, await panSequence(page));
     }
+    if (!FLOOR) continue;
+    for (const floor of ["one copy", "1,000 copies"] as const) {
+      await showMap(page, "Bare");
+      await addFloorLayer(page, floor, marked.pins);
+      add(`floor, ${floor}, wheel zoom`, await wheelSequence(page));
+    }
   }
   await app.call("ReadAtlas", book);
 
   const ms = (n: number) => n.toFixed(1).padStart(7);
   console.log(`\n${WIDTH} × ${HEIGHT} map, ${PINS} pins and ${TERRITORIES} territories vs none; ms from input to next frame`);
-  console.log(`${"".padEnd(28)} steps  median     p95`);
+  console.log(`${"".padEnd(34)} steps  median     p95`);
   for (const [name, times] of Object.entries(rows)) {
     const { median, p95 } = summary(times);
-    console.log(`${name.padEnd(28)} ${String(times.length).padStart(5)} ${ms(median)} ${ms(p95)}`);
+    console.log(`${name.padEnd(34)} ${String(times.length).padStart(5)} ${ms(median)} ${ms(p95)}`);
   }
+  const p95 = (name: string) => summary(rows[name] ?? []).p95;
   for (const sequence of ["wheel zoom", "pan", "pan zoomed in"]) {
-    const marked95 = summary(rows[`marked, ${sequence}`] ?? []).p95;
-    const bare95 = summary(rows[`bare, ${sequence}`] ?? []).p95;
-    console.log(`p95 ratio, ${sequence}: ${(marked95 / bare95).toFixed(2)} (target ≤ 1.5)`);
+    console.log(`p95 ratio, ${sequence}: ${(p95(`marked, ${sequence}`) / p95(`bare, ${sequence}`)).toFixed(2)} (target ≤ 1.5)`);
+  }
+  if (FLOOR) {
+    for (const floor of ["one copy", "1,000 copies"]) {
+      console.log(`p95 ratio, floor, ${floor}, wheel zoom: ${(p95(`floor, ${floor}, wheel zoom`) / p95("bare, wheel zoom")).toFixed(2)}`);
+    }
   }
   await app.close();
 });

@@ -1,7 +1,7 @@
 // Draws a map's markers on a canvas over the image, at one size on screen
 // whatever the zoom. Each pin and label is painted once into a small picture
-// of its own and then only copied, so a frame of a thousand markers costs
-// little more than the image beneath them.
+// on a shared sheet and then only copied at whole screen pixels, so a frame
+// of a thousand markers costs little more than the image beneath them.
 
 import { pinGlyphs, regionCentroid, type AtlasMap, type MapPin, type MapPoint } from "../../model/atlas";
 import { trimSpace } from "../../model/document";
@@ -29,18 +29,71 @@ const PIN_HEIGHT = 20;
 const PIN_PADDING = 7;
 const LABEL_HEIGHT = 22;
 
-type Picture = HTMLCanvasElement;
+/** Pictures are packed side by side on sheets of this many pixels square. */
+const SHEET_SIZE = 1024;
+/** Space between pictures on a sheet, so that none bleeds into the next. */
+const GAP = 1;
+
+/** A picture's place on its sheet in screen pixels, and its size in viewport pixels. */
+interface Picture extends Size {
+  sheet: HTMLCanvasElement;
+  x: number;
+  y: number;
+  pixelWidth: number;
+  pixelHeight: number;
+}
+
+/**
+ * Canvases holding many pictures each, filled row by row: a thousand pins
+ * take a canvas or two to make and keep, not a thousand.
+ */
+class Sheets {
+  private sheet: HTMLCanvasElement | null = null;
+  private rowTop = 0;
+  private rowHeight = 0;
+  private left = 0;
+
+  /** Room for a picture of the size in screen pixels. */
+  place(width: number, height: number): { sheet: HTMLCanvasElement; x: number; y: number } {
+    if (width > SHEET_SIZE || height > SHEET_SIZE) return { sheet: canvasOf(width, height), x: 0, y: 0 };
+    if (this.left + width > SHEET_SIZE) {
+      this.rowTop += this.rowHeight + GAP;
+      this.rowHeight = 0;
+      this.left = 0;
+    }
+    if (!this.sheet || this.rowTop + height > SHEET_SIZE) {
+      this.sheet = canvasOf(SHEET_SIZE, SHEET_SIZE);
+      this.rowTop = 0;
+      this.rowHeight = 0;
+      this.left = 0;
+    }
+    const at = { sheet: this.sheet, x: this.left, y: this.rowTop };
+    this.left += width + GAP;
+    this.rowHeight = Math.max(this.rowHeight, height);
+    return at;
+  }
+}
+
+function canvasOf(width: number, height: number): HTMLCanvasElement {
+  const canvas = document.createElement("canvas");
+  canvas.width = width;
+  canvas.height = height;
+  return canvas;
+}
 
 /** Pictures of pins and labels, kept while their look stays the same. */
 export class MarkerPictures {
   private readonly pictures = new Map<string, Picture>();
+  private readonly sheets = new Sheets();
+  private readonly measuring = canvasOf(1, 1).getContext("2d");
 
   constructor(
     private readonly theme: Theme,
-    private readonly scale: number,
+    /** Screen pixels to a viewport pixel. */
+    readonly scale: number,
   ) {}
 
-  pin(pin: MapPin, selected: boolean): Picture {
+  pin(pin: MapPin, selected: boolean): Picture | null {
     const glyph = pinGlyphs[pin.type];
     return this.picture(`p${selected ? 1 : 0}${glyph}${pin.label}`, (context) => {
       context.font = `12px ${this.theme.sans}`;
@@ -73,7 +126,7 @@ export class MarkerPictures {
     });
   }
 
-  label(text: string, color: string, selected: boolean): Picture {
+  label(text: string, color: string, selected: boolean): Picture | null {
     const shown = text.toUpperCase();
     return this.picture(`l${selected ? 1 : 0}${color}\n${shown}`, (context) => {
       context.font = `14px ${this.theme.serif}`;
@@ -101,22 +154,27 @@ export class MarkerPictures {
   private picture(
     key: string,
     measure: (context: CanvasRenderingContext2D) => { width: number; height: number; paint: (draw: CanvasRenderingContext2D) => void },
-  ): Picture {
+  ): Picture | null {
     const held = this.pictures.get(key);
     if (held) return held;
-    const canvas = document.createElement("canvas");
-    const context = canvas.getContext("2d");
-    if (!context) return canvas;
-    const { width, height, paint } = measure(context);
-    canvas.width = Math.ceil(width * this.scale);
-    canvas.height = Math.ceil(height * this.scale);
-    // The size in viewport pixels, for drawing and hit testing.
-    canvas.dataset["width"] = String(width);
-    canvas.dataset["height"] = String(height);
-    context.scale(this.scale, this.scale);
-    paint(context);
-    this.pictures.set(key, canvas);
-    return canvas;
+    if (!this.measuring) return null;
+    const { width, height, paint } = measure(this.measuring);
+    const pixelWidth = Math.ceil(width * this.scale);
+    const pixelHeight = Math.ceil(height * this.scale);
+    const { sheet, x, y } = this.sheets.place(pixelWidth, pixelHeight);
+    const draw = sheet.getContext("2d");
+    if (!draw) return null;
+    draw.save();
+    draw.beginPath();
+    draw.rect(x, y, pixelWidth, pixelHeight);
+    draw.clip();
+    draw.translate(x, y);
+    draw.scale(this.scale, this.scale);
+    paint(draw);
+    draw.restore();
+    const picture = { sheet, x, y, pixelWidth, pixelHeight, width, height };
+    this.pictures.set(key, picture);
+    return picture;
   }
 }
 
@@ -129,10 +187,6 @@ function roundedBox(draw: CanvasRenderingContext2D, x: number, y: number, width:
   draw.arcTo(x, y + height, x, y, r);
   draw.arcTo(x, y, x + width, y, r);
   draw.closePath();
-}
-
-function pictureSize(picture: Picture): Size {
-  return { width: Number(picture.dataset["width"]), height: Number(picture.dataset["height"]) };
 }
 
 function overlaps(box: Box, viewport: Size): boolean {
@@ -196,20 +250,24 @@ export function drawMarkers(
   }
   draw.setLineDash([]);
 
-  const place = (picture: Picture, at: Point, hang: "bottom" | "centre"): Box => {
-    const { width, height } = pictureSize(picture);
-    return { left: at.x - width / 2, top: hang === "bottom" ? at.y - height : at.y - height / 2, width, height };
-  };
-  const copy = (picture: Picture, box: Box, marker: MarkerRef) => {
+  // At whole screen pixels and at its own size a picture is copied as it is;
+  // anywhere between, each of its pixels would be resampled, at twice the cost.
+  const { scale } = pictures;
+  const snap = (value: number) => Math.round(value * scale) / scale;
+  const copy = (picture: Picture | null, at: Point, hang: "bottom" | "centre", marker: MarkerRef) => {
+    if (!picture) return;
+    const { width, height } = picture;
+    const box = { left: snap(at.x - width / 2), top: snap(hang === "bottom" ? at.y - height : at.y - height / 2), width, height };
     if (!overlaps(box, viewport)) return;
-    draw.drawImage(picture, box.left, box.top, box.width, box.height);
+    const { sheet, x, y, pixelWidth, pixelHeight } = picture;
+    draw.drawImage(sheet, x, y, pixelWidth, pixelHeight, box.left, box.top, pixelWidth / scale, pixelHeight / scale);
     drawn.boxes.push({ marker, box });
   };
 
   for (const region of regions) {
     if (trimSpace(region.label) === "") continue;
     const picture = pictures.label(region.label, region.color, isSelected("region", region.id));
-    copy(picture, place(picture, toScreen(regionCentroid(region)), "centre"), { kind: "region", id: region.id });
+    copy(picture, toScreen(regionCentroid(region)), "centre", { kind: "region", id: region.id });
   }
 
   if (draft) {
@@ -223,8 +281,7 @@ export function drawMarkers(
 
   for (const pin of map.pins) {
     if (!isShown(filter, { kind: "pin", id: pin.id })) continue;
-    const picture = pictures.pin(pin, isSelected("pin", pin.id));
-    copy(picture, place(picture, toScreen(pin), "bottom"), { kind: "pin", id: pin.id });
+    copy(pictures.pin(pin, isSelected("pin", pin.id)), toScreen(pin), "bottom", { kind: "pin", id: pin.id });
   }
   return drawn;
 }
