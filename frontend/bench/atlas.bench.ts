@@ -173,7 +173,9 @@ async function addFloorLayer(page: Page, floor: Floor, pins: { x: number; y: num
       pin.draw.font = "12px sans-serif";
       pin.draw.fillText("Place 000", 16, 14);
       const full = picture(size.width, size.height);
-      for (let i = 0; i < pins.length; i++) full.draw.drawImage(pin.canvas, (i * 37) % size.width, (i * 53) % size.height, 64, 20);
+      for (let i = 0; i < pins.length; i++) {
+        full.draw.drawImage(pin.canvas, (i * 37) % size.width, (i * 53) % size.height, 64, 20);
+      }
       layer.width = Math.round(size.width * scale);
       layer.height = Math.round(size.height * scale);
       const draw = layer.getContext("2d")!;
@@ -192,7 +194,8 @@ async function addFloorLayer(page: Page, floor: Floor, pins: { x: number; y: num
         for (const at of pins) {
           const left = Math.round((margin + x! + at.x * width * zoom! - 32) * scale) / scale;
           const top = Math.round((margin + y! + at.y * height * zoom! - 20) * scale) / scale;
-          if (left < size.width && top < size.height && left > -64 && top > -20) draw.drawImage(pin.canvas, left, top, 64, 20);
+          const shown = left < size.width && top < size.height && left > -64 && top > -20;
+          if (shown) draw.drawImage(pin.canvas, left, top, 64, 20);
         }
       };
       viewport.addEventListener("wheel", () => (frame ||= requestAnimationFrame(paint)));
@@ -257,13 +260,13 @@ it("atlas pan and wheel zoom with 1,000 pins and 100 territories, beside the bar
     const { median, p95 } = summary(times);
     console.log(`${name.padEnd(34)} ${String(times.length).padStart(5)} ${ms(median)} ${ms(p95)}`);
   }
-  const p95 = (name: string) => summary(rows[name] ?? []).p95;
+  const ratio = (name: string, bare: string) => (summary(rows[name] ?? []).p95 / summary(rows[bare] ?? []).p95).toFixed(2);
   for (const sequence of ["wheel zoom", "pan", "pan zoomed in"]) {
-    console.log(`p95 ratio, ${sequence}: ${(p95(`marked, ${sequence}`) / p95(`bare, ${sequence}`)).toFixed(2)} (target ≤ 1.5)`);
+    console.log(`p95 ratio, ${sequence}: ${ratio(`marked, ${sequence}`, `bare, ${sequence}`)} (target ≤ 1.5)`);
   }
   if (FLOOR) {
     for (const floor of ["one copy", "1,000 copies"]) {
-      console.log(`p95 ratio, floor, ${floor}, wheel zoom: ${(p95(`floor, ${floor}, wheel zoom`) / p95("bare, wheel zoom")).toFixed(2)}`);
+      console.log(`p95 ratio, floor, ${floor}, wheel zoom: ${ratio(`floor, ${floor}, wheel zoom`, "bare, wheel zoom")}`);
     }
   }
   await app.close();

@@ -257,7 +257,8 @@ export function drawMarkers(
   const copy = (picture: Picture | null, at: Point, hang: "bottom" | "centre", marker: MarkerRef) => {
     if (!picture) return;
     const { width, height } = picture;
-    const box = { left: snap(at.x - width / 2), top: snap(hang === "bottom" ? at.y - height : at.y - height / 2), width, height };
+    const top = hang === "bottom" ? at.y - height : at.y - height / 2;
+    const box = { left: snap(at.x - width / 2), top: snap(top), width, height };
     if (!overlaps(box, viewport)) return;
     const { sheet, x, y, pixelWidth, pixelHeight } = picture;
     draw.drawImage(sheet, x, y, pixelWidth, pixelHeight, box.left, box.top, pixelWidth / scale, pixelHeight / scale);
