@@ -69,11 +69,6 @@ read_and_split_ms() {
 }
 
 has_line() { grep -q "^$1" "$2"; }
-window=""
-find_window() {
-  window=$(xdotool search --onlyvisible --name '^Oakscribe$' 2>/dev/null | head -n1)
-  [ -n "$window" ]
-}
 dialog=""
 dialog_titled() {
   dialog=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)

@@ -25,11 +25,6 @@ printf '# Letters in the Stove\n\nThe stove took the first page without complain
 
 "$program" "$book" >"$work/app.out" 2>&1 &
 app_pid=$!
-window=""
-find_window() {
-  window=$(xdotool search --onlyvisible --name '^Oakscribe$' 2>/dev/null | head -n1)
-  [ -n "$window" ]
-}
 wait_for 90 find_window || { echo "no window" >&2; exit 1; }
 # Time for the book to open and the page to settle.
 sleep 10

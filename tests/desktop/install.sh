@@ -72,11 +72,6 @@ book=$HOME/Documents/ash
 make_book "$book" "Ash"
 (cd "$HOME" && exec "$usr/bin/oakscribe" Documents/ash) >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
-window=""
-find_window() {
-  window=$(xdotool search --onlyvisible --name '^Oakscribe$' 2>/dev/null | head -n1)
-  [ -n "$window" ]
-}
 wait_for 90 find_window || fail "no window appeared"
 class=$(xprop -id "$window" WM_CLASS)
 [ "$class" = "WM_CLASS(STRING) = \"$app_id\", \"$app_id\"" ] || fail "window class: $class"

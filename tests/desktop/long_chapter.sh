@@ -18,11 +18,6 @@ for n in $(seq 0 199); do lines+=("Line $n."); done
 
 "$program" "$book" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
-window=""
-find_window() {
-  window=$(xdotool search --onlyvisible --name '^Oakscribe$' 2>/dev/null | head -n1)
-  [ -n "$window" ]
-}
 wait_for 90 find_window || fail "no window appeared"
 # Typed on the empty line after the last line feed.
 wait_for 90 typed_into_chapter "$window" "$chapter" Lantern || fail "the book did not open"

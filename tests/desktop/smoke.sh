@@ -22,10 +22,6 @@ start_x_session || fail "no X session"
 OAKSCRIBE_BRIDGE_SELFCHECK=1 "$program" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
 
-find_window() {
-  window=$(xdotool search --onlyvisible --name '^Oakscribe$' 2>/dev/null | head -n1)
-  [ -n "$window" ]
-}
 wait_for 90 find_window || fail "no window appeared"
 [ "$(xdotool getwindowname "$window")" = "Oakscribe" ] || fail "window title is not Oakscribe"
 

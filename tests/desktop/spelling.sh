@@ -24,11 +24,6 @@ check_locale() {
   env LANG="$locale" LC_ALL= LANGUAGE= OAKSCRIBE_SPELLING_REPORT=1 "$program" "$book" \
     >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
-  window=""
-  find_window() {
-    window=$(xdotool search --onlyvisible --name '^Oakscribe$' 2>/dev/null | head -n1)
-    [ -n "$window" ]
-  }
   wait_for 90 find_window || fail "$locale: no window appeared"
   wait_for 90 typed_into_chapter "$window" "$chapter" Lantern || fail "$locale: the book did not open"
   languages=$(sed -n 's/^oakscribe-spelling //p' "$work/app.out")

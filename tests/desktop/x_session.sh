@@ -27,6 +27,14 @@ start_x_session() {
   chmod 700 "$XDG_RUNTIME_DIR"
 }
 
+# Finds the program's window and keeps its id in $window; meant for
+# wait_for.
+window=""
+find_window() {
+  window=$(xdotool search --onlyvisible --name '^Oakscribe$' 2>/dev/null | head -n1)
+  [ -n "$window" ]
+}
+
 # Presses Return until the window titled $1 is gone (up to 30 seconds): on a
 # loaded machine a file dialog's location completion can take a press first.
 confirm_until_closed() {
