@@ -2,12 +2,32 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
+#include <string_view>
 
 namespace oak {
 namespace {
 
 using Action = CommandLine::Action;
+
+// "Oakscribe X.Y.Z" and a line feed, X, Y and Z made of digits.
+bool isVersionLine(std::string_view text) {
+  constexpr std::string_view name = "Oakscribe ";
+  if (!text.starts_with(name) || !text.ends_with('\n')) return false;
+  int numbers = 0;
+  bool inNumber = false;
+  for (char c : text.substr(name.size(), text.size() - name.size() - 1)) {
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      numbers += inNumber ? 0 : 1;
+      inNumber = true;
+    } else if (c == '.' && inNumber) {
+      inNumber = false;
+    } else {
+      return false;
+    }
+  }
+  return numbers == 3 && inNumber;
+}
 
 TEST(CommandLine, ReadsTheBookAndTheOptions) {
   struct Case {
@@ -51,8 +71,11 @@ TEST(CommandLine, HelpNamesEveryOptionAndVersionNamesTheProgram) {
   for (const char* option : {"--help", "--version", "BOOK"}) {
     EXPECT_NE(usage.find(std::string("  ") + option), std::string::npos) << option;
   }
-  EXPECT_TRUE(std::regex_match(versionText(), std::regex("Oakscribe [0-9]+\\.[0-9]+\\.[0-9]+\n")))
-      << versionText();
+  EXPECT_TRUE(isVersionLine(versionText())) << versionText();
+  for (const char* wrong :
+       {"Oakscribe 1.2\n", "Oakscribe 1..2.3\n", "Oakscribe 1.2.3", "Oakscribe 1.2.x\n"}) {
+    EXPECT_FALSE(isVersionLine(wrong)) << wrong;
+  }
 }
 
 }  // namespace
