@@ -3,7 +3,8 @@
 # words opened through the folder dialog, sentence dimming and typewriter
 # scrolling on (with the dimmed title and hidden word count, as in focus
 # mode), 100 keys sent by xdotool at 25 per second into the middle and at the
-# end of the chapter. Per row: key -> next frame, median and p95, and how far
+# end of the chapter. Per row: key -> next frame (from the page taking the key
+# to the first task after the next frame), median and p95, and how far
 # behind the page is after the last key (its frame done, less the moment the
 # last key was sent), and the processor time spent per key. The yardsticks
 # replace the page in the same window and are typed into the same way: a bare

@@ -160,7 +160,9 @@ constexpr const char* kTypingProbe = R"(
       placeCaret(event.key === "F8" ? "middle" : "end");
       return;
     }
-    const start = event.timeStamp;
+    // Timed from the page taking the key: the event's own time stamp comes
+    // from the X server's clock, which the page's clock does not match.
+    const start = performance.now();
     afterFrame((now) => {
       times.push(now - start);
       lastFrame = performance.timeOrigin + now;
