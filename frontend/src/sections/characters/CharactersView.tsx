@@ -8,6 +8,7 @@ import { nextJsonName } from "../../model/file-names";
 import { outlineMoments, parseOutlines, type OutlineMoment } from "../../model/outline";
 import { trashTitle } from "../../model/trash-records";
 import { errorMessage } from "../../shared/errors";
+import { DocColumnHeader } from "../../shared/DocColumnHeader";
 import { IconButton } from "../../shared/IconButton";
 import { useLoad, useWhileShown } from "../../shared/load";
 import { sendToTrash } from "../../shared/send-to-trash";
@@ -109,12 +110,7 @@ export function CharactersView({ project, focusTarget, navigate }: SectionProps)
     <div className="characters">
       {listShown && (
         <aside className="doc-column" aria-label="Characters">
-          <header className="doc-column-header">
-            <span>Characters</span>
-            <IconButton title="Hide characters" onClick={() => setListShown(false)}>
-              «
-            </IconButton>
-          </header>
+          <DocColumnHeader title="Characters" onHide={() => setListShown(false)} />
           <div className="doc-column-scroll">
             {list.map((row) => {
               const active = row.file === selected;

@@ -31,6 +31,7 @@ import { sessionBaselines } from "./session-baselines";
 import { WordMeter } from "./WordMeter";
 import "../../shared/doc-column.css";
 import "./manuscript.css";
+import { DocColumnHeader } from "../../shared/DocColumnHeader";
 import { IconButton } from "../../shared/IconButton";
 
 interface Lists {
@@ -293,12 +294,7 @@ export function ManuscriptView({ project, focusTarget, workspace }: SectionProps
     <div className="manuscript">
       {listVisible && (
         <aside className="doc-column" aria-label="Chapters and scenes">
-          <header className="doc-column-header">
-            <span>Chapters</span>
-            <IconButton title="Hide chapters" onClick={() => setListShown(false)}>
-              «
-            </IconButton>
-          </header>
+          <DocColumnHeader title="Chapters" onHide={() => setListShown(false)} />
           <div className="doc-column-scroll">
             <DocList
               kind="chapter"

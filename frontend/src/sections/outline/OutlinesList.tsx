@@ -2,6 +2,7 @@
 
 import { useEffect, useRef } from "react";
 import type { Outline } from "../../model/outline";
+import { DocColumnHeader } from "../../shared/DocColumnHeader";
 import { IconButton } from "../../shared/IconButton";
 import { outlineLabel } from "./rules";
 
@@ -21,12 +22,7 @@ interface OutlinesListProps {
 export function OutlinesList(props: OutlinesListProps) {
   return (
     <aside className="doc-column outlines-column" aria-label="Outlines">
-      <header className="doc-column-header">
-        <span>Outlines</span>
-        <IconButton title="Hide outlines" onClick={props.onHide}>
-          «
-        </IconButton>
-      </header>
+      <DocColumnHeader title="Outlines" onHide={props.onHide} />
       <div className="doc-column-scroll">
         {props.outlines.map((outline) => {
           const active = outline.id === props.shownId;

@@ -19,6 +19,7 @@ import { trashTitle } from "../../model/trash-records";
 import { blurOnEnter } from "../../shared/blur-on-enter";
 import { useBoardFile } from "../../shared/board-file";
 import { errorMessage } from "../../shared/errors";
+import { DocColumnHeader } from "../../shared/DocColumnHeader";
 import { IconButton } from "../../shared/IconButton";
 import { useWhileShown } from "../../shared/load";
 import { sendToTrash } from "../../shared/send-to-trash";
@@ -217,12 +218,7 @@ function MapScreen(props: MapScreenProps) {
     <div className="atlas">
       {manyMaps && mapListShown && (
         <aside className="doc-column atlas-maps" aria-label="Maps">
-          <header className="doc-column-header">
-            <span>Maps</span>
-            <IconButton title="Hide maps" onClick={() => setMapListShown(false)}>
-              «
-            </IconButton>
-          </header>
+          <DocColumnHeader title="Maps" onHide={() => setMapListShown(false)} />
           {atlas.maps.map((listed) => (
             <div key={listed.id} className={`doc-row${listed.id === map.id ? " active" : ""}`}>
               <button type="button" className="doc-row-main" onClick={() => onChooseMap(listed.id)}>

@@ -18,6 +18,7 @@ import {
 import { nextJsonName } from "../../model/file-names";
 import { parseWorldTarget } from "../../model/sections";
 import { errorMessage } from "../../shared/errors";
+import { DocColumnHeader } from "../../shared/DocColumnHeader";
 import { IconButton } from "../../shared/IconButton";
 import { useLoad, useWhileShown } from "../../shared/load";
 import type { SectionProps } from "../../shell/section-props";
@@ -140,12 +141,7 @@ export function WorldBuildingView({ project, focusTarget }: SectionProps) {
         <div className="codex">
           {listShown && (
             <aside className="doc-column" aria-label="Entries">
-              <header className="doc-column-header">
-                <span>Entries</span>
-                <IconButton title="Hide entries" onClick={() => setListShown(false)}>
-                  «
-                </IconButton>
-              </header>
+              <DocColumnHeader title="Entries" onHide={() => setListShown(false)} />
               <div className="doc-column-scroll">
                 {groups.map((group) => (
                   <section key={group.category} className="codex-group">
