@@ -5,29 +5,13 @@
 # Usage: dialogs.sh DIALOG_CHECK_PROGRAM
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
-xvfb_pid=""
-check_pid=""
-cleanup() {
-  [ -n "$check_pid" ] && kill "$check_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/out "$work"/err; do [ -s "$f" ] && sed 's/^/  | /' "$f" >&2; done
-  exit 1
-}
-
-source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/app_check.sh"
 start_x_session || fail "no X session"
 mkdir -p "$work/cwd" "$work/maps"
 : >"$work/maps/river.png"
 
-(cd "$work/cwd" && exec "$program") >"$work/out" 2>"$work/err" &
-check_pid=$!
+(cd "$work/cwd" && exec "$program") >"$work/app.out" 2>"$work/app.err" &
+app_pid=$!
 
 # Waits for the dialog titled $1, focuses it and presses the keys after it.
 answer() {
@@ -41,11 +25,11 @@ answer() {
   xdotool windowfocus --sync "$dialog"
   "$@"
 }
-answered() { grep -q "^$1: " "$work/out"; }
+answered() { grep -q "^$1: " "$work/app.out"; }
 expect() {
   wait_for 30 answered "$1" || fail "no answer from the $1 dialog"
   local got
-  got=$(sed -n "s/^$1: //p" "$work/out")
+  got=$(sed -n "s/^$1: //p" "$work/app.out")
   [ "$got" = "$2" ] || fail "$1 dialog answered '$got', not '$2'"
 }
 
@@ -57,5 +41,5 @@ expect folder ""
 answer "Import Map" xdotool key ctrl+l type --delay 20 "$work/maps/river.png"
 confirm_until_closed "Import Map" || fail "the open dialog did not close"
 expect open "$work/maps/river.png"
-wait_for 30 bash -c "! kill -0 $check_pid 2>/dev/null" || fail "the check did not finish"
+wait_for 30 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "the check did not finish"
 echo "desktop dialogs: ok"
