@@ -97,10 +97,12 @@ export class BodyField {
   fill(text: string): void {
     const lines = text.split("\n");
     this.texts = [];
+    this.blocks = [];
     for (let at = 0; at < lines.length; at += LINES_PER_BLOCK) {
-      this.texts.push(lines.slice(at, at + LINES_PER_BLOCK).join("\n"));
+      const block = lines.slice(at, at + LINES_PER_BLOCK);
+      this.texts.push(block.join("\n"));
+      this.blocks.push(linesBlock(block));
     }
-    this.blocks = this.texts.map((_, i) => linesBlock(lines.slice(i * LINES_PER_BLOCK, (i + 1) * LINES_PER_BLOCK)));
     this.root.replaceChildren(...this.blocks);
     this.reindex();
     this.records();
