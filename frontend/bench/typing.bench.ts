@@ -1,7 +1,9 @@
 // Keystroke-to-frame time of the prose editor in a 20,000-word chapter with
 // sentence dimming and typewriter scrolling on (focus mode with the default
-// settings), beside bare text fields holding the same text and 500 words in
-// the same browser, so that the machine's own speed cancels out of the ratio.
+// settings), beside bare text fields holding the same text and 500 words and
+// a bare editable element holding the same text in lines as the body field
+// does (the engine's floor for that kind of field), in the same browser, so
+// that the machine's own speed cancels out of the ratio.
 //
 // Run: cd frontend && npm run bench:typing   (after `make` has built the dev server)
 // A keystroke's time runs from the key event to the first task after the next
@@ -168,6 +170,32 @@ it("typing in a 20,000-word chapter with dimming and typewriter scrolling", asyn
     await bare.close();
   }
 
+  // The engine's floor for a field built as the body field is: an editable
+  // element holding the same words in lines, blocks of 64 lines, no overlay
+  // and no script of ours.
+  const editable = await page.context().newPage();
+  await editable.setViewportSize({ width: 1280, height: 800 });
+  await editable.setContent(
+    `<div contenteditable="true" spellcheck="true" style="box-sizing:border-box;margin:0 auto;width:720px;height:700px;` +
+      `padding:20px 40px 32px;font:17px/1.8 Georgia,serif;white-space:pre-wrap;overflow-y:scroll;outline:0"></div>`,
+  );
+  await editable.locator("div").evaluate((node, text) => {
+    const lines = text.split("\n").map((line) => {
+      const element = document.createElement("div");
+      element.append(line === "" ? document.createElement("br") : line);
+      return element;
+    });
+    for (let at = 0; at < lines.length; at += 64) {
+      const block = document.createElement("div");
+      block.append(...lines.slice(at, at + 64));
+      node.append(block);
+    }
+  }, body);
+  for (const at of ["middle", "end"] as const) {
+    rows[`bare editable, ${WORDS} words, ${at}`] = await typeAndMeasure(editable, "[contenteditable]", at);
+  }
+  await editable.close();
+
   const ms = (n: number) => n.toFixed(1).padStart(7);
   console.log(`\n${WORDS} words, ${ROUNDS * TYPED.length - WARM_UP} keys timed and ${TRACED_ROUNDS * TYPED.length - WARM_UP} traced each, in ms`);
   console.log(`${"".padEnd(36)}  key to next frame        main thread time`);
@@ -182,4 +210,6 @@ it("typing in a 20,000-word chapter with dimming and typewriter scrolling", asyn
     const ratio = summary(rows[`editor, caret in the ${at}`]!.frame).p95 / yardstick;
     console.log(`editor p95 (${at}) / bare 500-word field p95: ${ratio.toFixed(2)} (target <= 1.5)`);
   }
+  const floor = summary([...rows[`bare editable, ${WORDS} words, middle`]!.frame, ...rows[`bare editable, ${WORDS} words, end`]!.frame]).p95;
+  console.log(`bare editable p95 / bare 500-word field p95: ${(floor / yardstick).toFixed(2)} (the engine's floor for this field)`);
 });
