@@ -191,3 +191,38 @@ it("links a pin to a codex entry and opens it, filters pins by type, and deletes
   expect(await page.locator(".doc-row.active").textContent()).toContain("Cinderhold");
   expect(app.pageErrors).toEqual([]);
 });
+
+it("selects a pin panned into view after a wheel zoom took it past the viewport's edge", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Far Reaches");
+  await addMap(app, book);
+  await page.getByRole("button", { name: "Pin", exact: true }).click();
+  const panel = page.getByRole("dialog", { name: "Pin" });
+  const label = panel.getByPlaceholder("Label");
+  await clickImage(page, 0.1, 0.7);
+  await label.fill("Farpoint");
+  await clickImage(page, 0.5, 0.7);
+  await label.fill("Nearpoint");
+  await page.getByRole("button", { name: "Move" }).click();
+
+  const viewport = (await page.locator(".atlas-viewport").boundingBox())!;
+  const middle = { x: viewport.x + viewport.width / 2, y: viewport.y + viewport.height / 2 };
+  await page.mouse.move(middle.x, middle.y);
+  for (let i = 0; i < 3; i++) await page.mouse.wheel(0, -100);
+  const farX = async () => {
+    const image = (await page.locator(".atlas-image").boundingBox())!;
+    return image.x + image.width * 0.1;
+  };
+  await expect.poll(farX).toBeLessThan(viewport.x - 30);
+  const past = viewport.x - (await farX());
+
+  await page.mouse.move(middle.x, middle.y - 100);
+  await page.mouse.down();
+  await page.mouse.move(middle.x + past / 2, middle.y - 100, { steps: 3 });
+  await page.mouse.move(middle.x + past + 100, middle.y - 100, { steps: 3 });
+  await page.mouse.up();
+  await clickPin(page, 0.1, 0.7);
+  await expect.poll(() => label.inputValue()).toBe("Farpoint");
+  expect(app.pageErrors).toEqual([]);
+});

@@ -82,10 +82,12 @@ export function AtlasViewport(props: AtlasViewportProps) {
   const scene = useRef<MarkerScene | null>(null);
   scene.current = image ? { map, image, filter, selection, draft: tool === "region" ? draft : null } : null;
 
-  // Where the canvas was last drawn: the view then, and whether the scene
-  // has changed since. The canvas reaches MARGIN beyond the viewport on
-  // every side, so a pan within that only moves it, like the image.
-  const drawnAt = useRef<MapView | null>(null);
+  // Where the canvas was last drawn (none when the scene has changed since):
+  // the view then, and whether all of the canvas was drawn. It reaches MARGIN
+  // beyond the viewport on every side, so a pan within that only moves it,
+  // like the image. A frame drawn because the zoom changed draws the viewport
+  // alone, under half of the canvas, and the next pan draws the rest.
+  const drawnAt = useRef<{ view: MapView; whole: boolean } | null>(null);
 
   const paint = useCallback(() => {
     frame.current = 0;
@@ -110,8 +112,12 @@ export function AtlasViewport(props: AtlasViewportProps) {
     const { held: drawings, accent } = pictures.current;
     const at = view.current;
     const shifted = { zoom: at.zoom, x: at.x + MARGIN, y: at.y + MARGIN };
-    drawn.current = drawMarkers(context, size, shifted, held, drawings, accent);
-    drawnAt.current = at;
+    const zoomed = drawnAt.current !== null && drawnAt.current.view.zoom !== at.zoom;
+    const area = zoomed
+      ? { left: MARGIN, top: MARGIN, width: viewport.clientWidth, height: viewport.clientHeight }
+      : { left: 0, top: 0, ...size };
+    drawn.current = drawMarkers(context, area, shifted, held, drawings, accent);
+    drawnAt.current = { view: at, whole: !zoomed };
     canvas.style.transform = "";
   }, []);
 
@@ -120,11 +126,14 @@ export function AtlasViewport(props: AtlasViewportProps) {
     if (frame.current === 0) frame.current = requestAnimationFrame(paint);
   }, [paint]);
 
-  // How far the view has moved since the canvas was drawn, when it has only moved.
+  // How far the view has moved since the canvas was drawn, when it has only
+  // moved and the canvas holds all that the move shows.
   const shiftSinceDrawn = (next: MapView): Point | null => {
     const at = drawnAt.current;
-    if (!at || at.zoom !== next.zoom || frame.current !== 0) return null;
-    const shift = { x: next.x - at.x, y: next.y - at.y };
+    if (!at || at.view.zoom !== next.zoom || frame.current !== 0) return null;
+    const shift = { x: next.x - at.view.x, y: next.y - at.view.y };
+    const moved = shift.x !== 0 || shift.y !== 0;
+    if (moved && !at.whole) return null;
     return Math.abs(shift.x) <= MARGIN && Math.abs(shift.y) <= MARGIN ? shift : null;
   };
 
@@ -206,7 +215,7 @@ export function AtlasViewport(props: AtlasViewportProps) {
   // Markers are not clickable while tracing; outlines only with the move tool.
   // The boxes drawn are in the canvas's place as it was drawn.
   const markerUnder = (at: Point) => {
-    const from = drawnAt.current;
+    const from = drawnAt.current?.view;
     if (tool === "region" || !from) return null;
     const inCanvas = { x: at.x + MARGIN - (view.current.x - from.x), y: at.y + MARGIN - (view.current.y - from.y) };
     return markerAt(drawn.current, inCanvas, tool === "pan");

@@ -1,12 +1,13 @@
 // Draws a map's markers on a canvas over the image, at one size on screen
-// whatever the zoom. Each pin and label is painted once into a small picture
-// on a shared sheet and then only copied at whole screen pixels, so a frame
-// of a thousand markers costs little more than the image beneath them.
+// whatever the zoom. Each pin and label is painted once into a small bitmap
+// and then only copied at whole screen pixels, so a frame of a thousand
+// markers costs little more than the image beneath them.
 
 import { pinGlyphs, regionCentroid, type AtlasMap, type MapPin, type MapPoint } from "../../model/atlas";
 import { trimSpace } from "../../model/document";
 import { clipPolygon, type MapView, type Point, type Size } from "./atlas-geometry";
 import { isShown, type MarkerFilter, type MarkerRef } from "./atlas-rules";
+import { strandOffsets, strokeOutline } from "./dashed-outline";
 import type { Box, DrawnMarkers } from "./marker-hits";
 
 export interface MarkerScene {
@@ -29,63 +30,21 @@ const PIN_HEIGHT = 20;
 const PIN_PADDING = 7;
 const LABEL_HEIGHT = 22;
 
-/** Pictures are packed side by side on sheets of this many pixels square. */
-const SHEET_SIZE = 1024;
-/** Space between pictures on a sheet, so that none bleeds into the next. */
-const GAP = 1;
-
-/** A picture's place on its sheet in screen pixels, and its size in viewport pixels. */
+/** A picture in screen pixels, and the size of its box in viewport pixels. */
 interface Picture extends Size {
-  sheet: HTMLCanvasElement;
-  x: number;
-  y: number;
-  pixelWidth: number;
-  pixelHeight: number;
+  bitmap: ImageBitmap;
 }
 
-/**
- * Canvases holding many pictures each, filled row by row: a thousand pins
- * take a canvas or two to make and keep, not a thousand.
- */
-class Sheets {
-  private sheet: HTMLCanvasElement | null = null;
-  private rowTop = 0;
-  private rowHeight = 0;
-  private left = 0;
-
-  /** Room for a picture of the size in screen pixels. */
-  place(width: number, height: number): { sheet: HTMLCanvasElement; x: number; y: number } {
-    if (width > SHEET_SIZE || height > SHEET_SIZE) return { sheet: canvasOf(width, height), x: 0, y: 0 };
-    if (this.left + width > SHEET_SIZE) {
-      this.rowTop += this.rowHeight + GAP;
-      this.rowHeight = 0;
-      this.left = 0;
-    }
-    if (!this.sheet || this.rowTop + height > SHEET_SIZE) {
-      this.sheet = canvasOf(SHEET_SIZE, SHEET_SIZE);
-      this.rowTop = 0;
-      this.rowHeight = 0;
-      this.left = 0;
-    }
-    const at = { sheet: this.sheet, x: this.left, y: this.rowTop };
-    this.left += width + GAP;
-    this.rowHeight = Math.max(this.rowHeight, height);
-    return at;
-  }
-}
-
-function canvasOf(width: number, height: number): HTMLCanvasElement {
-  const canvas = document.createElement("canvas");
-  canvas.width = width;
-  canvas.height = height;
-  return canvas;
-}
+type Paint = (draw: OffscreenCanvasRenderingContext2D) => void;
 
 /** Pictures of pins and labels, kept while their look stays the same. */
 export class MarkerPictures {
   private readonly pictures = new Map<string, Picture>();
-  private readonly sheets = new Sheets();
-  private readonly measuring = canvasOf(1, 1).getContext("2d");
+  /** Each pin's picture when not selected, found without building its key. */
+  private readonly pinPictures = new WeakMap<MapPin, Picture>();
+  /** Where each picture is painted before it is taken as a bitmap. */
+  private readonly easel = new OffscreenCanvas(1, 1);
+  private readonly draw = this.easel.getContext("2d");
 
   constructor(
     private readonly theme: Theme,
@@ -94,6 +53,14 @@ export class MarkerPictures {
   ) {}
 
   pin(pin: MapPin, selected: boolean): Picture | null {
+    const held = selected ? undefined : this.pinPictures.get(pin);
+    if (held) return held;
+    const picture = this.pinPicture(pin, selected);
+    if (picture && !selected) this.pinPictures.set(pin, picture);
+    return picture;
+  }
+
+  private pinPicture(pin: MapPin, selected: boolean): Picture | null {
     const glyph = pinGlyphs[pin.type];
     return this.picture(`p${selected ? 1 : 0}${glyph}${pin.label}`, (context) => {
       context.font = `12px ${this.theme.sans}`;
@@ -151,34 +118,29 @@ export class MarkerPictures {
     });
   }
 
+  // A bitmap of its own for each picture: copied whole at whole screen pixels
+  // it is copied as it is, where a part of a shared sheet would be sampled
+  // pixel by pixel, at half as much again.
   private picture(
     key: string,
-    measure: (context: CanvasRenderingContext2D) => { width: number; height: number; paint: (draw: CanvasRenderingContext2D) => void },
+    measure: (draw: OffscreenCanvasRenderingContext2D) => { width: number; height: number; paint: Paint },
   ): Picture | null {
     const held = this.pictures.get(key);
     if (held) return held;
-    if (!this.measuring) return null;
-    const { width, height, paint } = measure(this.measuring);
-    const pixelWidth = Math.ceil(width * this.scale);
-    const pixelHeight = Math.ceil(height * this.scale);
-    const { sheet, x, y } = this.sheets.place(pixelWidth, pixelHeight);
-    const draw = sheet.getContext("2d");
+    const { draw, easel } = this;
     if (!draw) return null;
-    draw.save();
-    draw.beginPath();
-    draw.rect(x, y, pixelWidth, pixelHeight);
-    draw.clip();
-    draw.translate(x, y);
+    const { width, height, paint } = measure(draw);
+    easel.width = Math.ceil(width * this.scale);
+    easel.height = Math.ceil(height * this.scale);
     draw.scale(this.scale, this.scale);
     paint(draw);
-    draw.restore();
-    const picture = { sheet, x, y, pixelWidth, pixelHeight, width, height };
+    const picture = { bitmap: easel.transferToImageBitmap(), width, height };
     this.pictures.set(key, picture);
     return picture;
   }
 }
 
-function roundedBox(draw: CanvasRenderingContext2D, x: number, y: number, width: number, height: number, radius: number) {
+function roundedBox(draw: OffscreenCanvasRenderingContext2D, x: number, y: number, width: number, height: number, radius: number) {
   const r = Math.min(radius, width / 2, height / 2);
   draw.beginPath();
   draw.moveTo(x + r, y);
@@ -189,8 +151,13 @@ function roundedBox(draw: CanvasRenderingContext2D, x: number, y: number, width:
   draw.closePath();
 }
 
-function overlaps(box: Box, viewport: Size): boolean {
-  return box.left < viewport.width && box.top < viewport.height && box.left + box.width > 0 && box.top + box.height > 0;
+function overlaps(box: Box, area: Box): boolean {
+  return (
+    box.left < area.left + area.width &&
+    box.top < area.top + area.height &&
+    box.left + box.width > area.left &&
+    box.top + box.height > area.top
+  );
 }
 
 function tracePath(draw: CanvasRenderingContext2D, points: readonly Point[], close: boolean) {
@@ -200,13 +167,13 @@ function tracePath(draw: CanvasRenderingContext2D, points: readonly Point[], clo
 }
 
 /**
- * Draws the scene for the view on a canvas the viewport's size (in viewport
- * pixels; the context is scaled for the screen), and tells what went where.
- * Markers wholly outside the viewport are skipped.
+ * Draws the scene for the view over an area of a canvas (in viewport pixels;
+ * the context is scaled for the screen), and tells what went where. Markers
+ * wholly outside the area are skipped.
  */
 export function drawMarkers(
   draw: CanvasRenderingContext2D,
-  viewport: Size,
+  area: Box,
   view: MapView,
   scene: MarkerScene,
   pictures: MarkerPictures,
@@ -219,29 +186,31 @@ export function drawMarkers(
   });
   const isSelected = (kind: MarkerRef["kind"], id: string) => selection?.kind === kind && selection.id === id;
   const drawn: DrawnMarkers = { shapes: [], boxes: [] };
-  draw.clearRect(0, 0, viewport.width, viewport.height);
+  draw.clearRect(area.left, area.top, area.width, area.height);
 
+  const { scale } = pictures;
   const regions = map.regions.filter((region) => isShown(filter, { kind: "region", id: region.id }));
-  draw.lineJoin = "round";
+  // Cut a little outside the area, so the cut edges are never seen.
+  const cut = { left: area.left - 8, top: area.top - 8, right: area.left + area.width + 8, bottom: area.top + area.height + 8 };
+  const strands = { plain: strandOffsets(2, scale), selected: strandOffsets(3, scale) };
   draw.setLineDash([6, 4]);
   for (const region of regions) {
     const points = region.points.map(toScreen);
     const selected = isSelected("region", region.id);
     drawn.shapes.push({ marker: { kind: "region", id: region.id }, points });
-    // Cut a little outside the canvas, so the cut edges are never seen.
-    const visible = clipPolygon(points, { left: -8, top: -8, right: viewport.width + 8, bottom: viewport.height + 8 });
+    const visible = clipPolygon(points, cut);
     if (visible.length < 3) continue;
     tracePath(draw, visible, true);
     draw.globalAlpha = selected ? 0.3 : 0.14;
     draw.fillStyle = region.color;
     draw.fill();
     draw.globalAlpha = 1;
-    draw.lineWidth = selected ? 3 : 2;
     draw.strokeStyle = region.color;
-    draw.stroke();
+    strokeOutline(draw, visible, selected ? strands.selected : strands.plain, scale);
   }
 
   if (draft && draft.length > 0) {
+    draw.lineJoin = "round";
     draw.setLineDash([5, 4]);
     draw.lineWidth = 2;
     draw.strokeStyle = accent;
@@ -252,16 +221,15 @@ export function drawMarkers(
 
   // At whole screen pixels and at its own size a picture is copied as it is;
   // anywhere between, each of its pixels would be resampled, at twice the cost.
-  const { scale } = pictures;
   const snap = (value: number) => Math.round(value * scale) / scale;
   const copy = (picture: Picture | null, at: Point, hang: "bottom" | "centre", marker: MarkerRef) => {
     if (!picture) return;
     const { width, height } = picture;
     const top = hang === "bottom" ? at.y - height : at.y - height / 2;
     const box = { left: snap(at.x - width / 2), top: snap(top), width, height };
-    if (!overlaps(box, viewport)) return;
-    const { sheet, x, y, pixelWidth, pixelHeight } = picture;
-    draw.drawImage(sheet, x, y, pixelWidth, pixelHeight, box.left, box.top, pixelWidth / scale, pixelHeight / scale);
+    if (!overlaps(box, area)) return;
+    const { bitmap } = picture;
+    draw.drawImage(bitmap, box.left, box.top, bitmap.width / scale, bitmap.height / scale);
     drawn.boxes.push({ marker, box });
   };
 
