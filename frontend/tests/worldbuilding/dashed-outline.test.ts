@@ -1,13 +1,13 @@
 import { describe, expect, it } from "vitest";
 import type { Point } from "../../src/sections/worldbuilding/atlas-geometry";
-import { strand, strandOffsets } from "../../src/sections/worldbuilding/dashed-outline";
+import { strandOffsets, strands } from "../../src/sections/worldbuilding/dashed-outline";
 
 describe("strand offsets", () => {
   it.each([
-    { width: 2, scale: 1, offsets: [-0.5, 0, 0.5] },
-    { width: 3, scale: 1, offsets: [-1, -0.5, 0, 0.5, 1] },
-    { width: 2, scale: 2, offsets: [-0.75, -0.5, -0.25, 0, 0.25, 0.5, 0.75] },
-    { width: 2, scale: 1.5, offsets: [-0.6667, -0.3333, 0, 0.3333, 0.6667] },
+    { width: 2, scale: 1, offsets: [-0.5, 0.5] },
+    { width: 3, scale: 1, offsets: [-1, 0, 1] },
+    { width: 2, scale: 2, offsets: [-0.75, -0.25, 0.25, 0.75] },
+    { width: 2, scale: 1.5, offsets: [-0.6667, 0, 0.6667] },
     { width: 0.5, scale: 1, offsets: [0] },
   ])("$width wide at scale $scale", ({ width, scale, offsets }) => {
     const found = strandOffsets(width, scale);
@@ -16,7 +16,7 @@ describe("strand offsets", () => {
   });
 });
 
-describe("strand", () => {
+describe("strands", () => {
   const length = (path: Point[]) =>
     path.reduce((sum, point, i) => {
       const next = path[(i + 1) % path.length]!;
@@ -40,13 +40,12 @@ describe("strand", () => {
     { name: "triangle", points: triangle },
     { name: "square with a point twice", points: repeated },
   ])("every strand of a $name is as long as the outermost", ({ points }) => {
-    const offsets = strandOffsets(3, 1);
-    const lengths = offsets.map((offset) => length(strand(points, offset, 1)));
+    const lengths = strands(points, strandOffsets(3, 1)).map(length);
     for (const found of lengths) expect(found).toBeCloseTo(lengths[0]!, 6);
   });
 
-  it("moves each side across itself, outermost without steps back", () => {
+  it("moves each side across itself, the outermost without steps back", () => {
     const corners = [[0, 1], [10, 1], [9, 0], [9, 10], [10, 9], [0, 9], [1, 10], [1, 0]];
-    expect(strand(square, 1, 1)).toEqual(corners.map(([x, y]) => ({ x, y })));
+    expect(strands(square, [1, 0.5])[0]).toEqual(corners.map(([x, y]) => ({ x, y })));
   });
 });

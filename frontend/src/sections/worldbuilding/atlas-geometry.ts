@@ -74,6 +74,8 @@ export function isPan(dx: number, dy: number): boolean {
  * whole length, so at a high zoom the parts off screen would cost the most.
  */
 export function clipPolygon(points: readonly Point[], box: { left: number; top: number; right: number; bottom: number }): Point[] {
+  const inBox = ({ x, y }: Point) => x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+  if (points.every(inBox)) return [...points];
   const sides: { inside: (p: Point) => boolean; cross: (a: Point, b: Point) => Point }[] = [
     { inside: (p) => p.x >= box.left, cross: (a, b) => atX(a, b, box.left) },
     { inside: (p) => p.x <= box.right, cross: (a, b) => atX(a, b, box.right) },
