@@ -23,6 +23,10 @@ const TYPED = "She turned the key and waited. Nothing moved! Was it over? Not ye
 const ROUNDS = 4;
 const TRACED_ROUNDS = 2;
 const WARM_UP = 10;
+/** The yardsticks' box: the body field's size, padding and font. */
+const BARE_FIELD_STYLE =
+  "box-sizing:border-box;display:block;margin:0 auto;width:720px;height:700px;" +
+  "padding:20px 40px 32px;border:0;font:17px/1.8 Georgia,serif;white-space:pre-wrap";
 
 // Prose-like text: sentences of 8 to 20 words, paragraphs of about six sentences.
 function chapterBody(words: number): string {
@@ -160,8 +164,7 @@ it("typing in a 20,000-word chapter with dimming and typewriter scrolling", asyn
     const bare = await page.context().newPage();
     await bare.setViewportSize({ width: 1280, height: 800 });
     await bare.setContent(
-      `<textarea spellcheck="true" style="box-sizing:border-box;display:block;margin:0 auto;width:720px;height:700px;` +
-        `padding:20px 40px 32px;border:0;font:17px/1.8 Georgia,serif;white-space:pre-wrap"></textarea>`,
+      `<textarea spellcheck="true" style="${BARE_FIELD_STYLE}"></textarea>`,
     );
     await bare.locator("textarea").evaluate((node: HTMLTextAreaElement, value) => (node.value = value), text);
     for (const at of ["middle", "end"] as const) {
@@ -176,8 +179,7 @@ it("typing in a 20,000-word chapter with dimming and typewriter scrolling", asyn
   const editable = await page.context().newPage();
   await editable.setViewportSize({ width: 1280, height: 800 });
   await editable.setContent(
-    `<div contenteditable="true" spellcheck="true" style="box-sizing:border-box;margin:0 auto;width:720px;height:700px;` +
-      `padding:20px 40px 32px;font:17px/1.8 Georgia,serif;white-space:pre-wrap;overflow-y:scroll;outline:0"></div>`,
+    `<div contenteditable="true" spellcheck="true" style="${BARE_FIELD_STYLE};overflow-y:scroll;outline:0"></div>`,
   );
   await editable.locator("div").evaluate((node, text) => {
     const lines = text.split("\n").map((line) => {

@@ -74,14 +74,13 @@ export function isPan(dx: number, dy: number): boolean {
  * whole length, so at a high zoom the parts off screen would cost the most.
  */
 export function clipPolygon(points: readonly Point[], box: { left: number; top: number; right: number; bottom: number }): Point[] {
-  const inBox = ({ x, y }: Point) => x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
-  if (points.every(inBox)) return [...points];
   const sides: { inside: (p: Point) => boolean; cross: (a: Point, b: Point) => Point }[] = [
     { inside: (p) => p.x >= box.left, cross: (a, b) => atX(a, b, box.left) },
     { inside: (p) => p.x <= box.right, cross: (a, b) => atX(a, b, box.right) },
     { inside: (p) => p.y >= box.top, cross: (a, b) => atY(a, b, box.top) },
     { inside: (p) => p.y <= box.bottom, cross: (a, b) => atY(a, b, box.bottom) },
   ];
+  if (points.every((point) => sides.every(({ inside }) => inside(point)))) return [...points];
   let kept: Point[] = [...points];
   for (const { inside, cross } of sides) {
     const input = kept;
