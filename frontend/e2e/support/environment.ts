@@ -7,7 +7,8 @@ import { fileURLToPath } from "node:url";
 export const frontendDir = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const buildDir = resolve(frontendDir, process.env.OAKSCRIBE_BUILD_DIR ?? "../build");
 export const devServerPath = resolve(buildDir, "oakscribe-devserver");
-export const distDir = resolve(frontendDir, "dist");
+// Another interface build (OAKSCRIBE_DIST_DIR) lets two trees be tried side by side.
+export const distDir = resolve(frontendDir, process.env.OAKSCRIBE_DIST_DIR ?? "dist");
 export const resultsDir = resolve(frontendDir, "test-results");
 export const chromiumPath = process.env.OAKSCRIBE_CHROMIUM ?? "/usr/bin/chromium";
 
