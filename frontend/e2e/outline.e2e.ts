@@ -209,7 +209,7 @@ it("reads an older file, follows documents changed elsewhere, and restores or re
   // Newest first.
   expect(trash.map((item) => [item.kind, item.title])).toEqual([
     ["outline-node", "Storm"],
-    ["outline-node", "Untitled story point"],
+    ["outline-node", "Harbour"],
     ["scene", "Harbour"],
   ]);
   const stored = JSON.parse(await readFile(join(book, ".trash", "items", trash[0]!.stored), "utf8"));

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ChapterInfo, TrashItem } from "../../src/bridge/records";
-import { defaultOutline, type Manuscript, type Outline } from "../../src/model/outline";
+import { defaultOutline, storyPoint, type Manuscript, type Outline, type OutlineNode } from "../../src/model/outline";
 import {
   addOutline,
   arcLanes,
@@ -8,6 +8,7 @@ import {
   docView,
   finishAssigning,
   newArc,
+  nodeTrashText,
   outlineLabel,
   shownOutline,
   toggleMember,
@@ -125,5 +126,35 @@ describe("upsertDoc", () => {
     { name: "adds", saved: { filename: "b.md", title: "B", wordCount: 0 }, expected: [a, { filename: "b.md", title: "B", wordCount: 0 }] },
   ])("$name", ({ saved, expected }) => {
     expect(upsertDoc([a], saved)).toEqual(expected);
+  });
+});
+
+describe("nodeTrashText", () => {
+  const manuscript: Manuscript = {
+    scenes: [{ filename: "scene-01.md", title: "Harbour", wordCount: 3 }],
+    chapters: [],
+    trash: [
+      { id: "t1", kind: "scene", filename: "scene-02.md", title: "Letter", deletedAt: "", projectPath: "/book", stored: "" },
+      { id: "t2", kind: "scene", filename: "scene-03.md", title: "", deletedAt: "", projectPath: "/book", stored: "" },
+    ],
+    projectPath: "/book",
+  };
+  const card = (kind: OutlineNode["kind"], file: string, title = "", note = ""): OutlineNode => ({
+    ...storyPoint("n"),
+    kind,
+    file,
+    title,
+    note,
+  });
+  it.each([
+    { name: "story point: its title", node: card("point", "", "Storm", "Rain"), expected: "Storm" },
+    { name: "story point without a title: its note", node: card("point", "", "", "Rain"), expected: "Rain" },
+    { name: "blank story point", node: card("point", ""), expected: "" },
+    { name: "deleted scene: the title it had", node: card("scene", "scene-02.md"), expected: "Letter" },
+    { name: "deleted scene without a title: its file name", node: card("scene", "scene-03.md"), expected: "scene-03.md" },
+    { name: "listed scene: its title", node: card("scene", "scene-01.md"), expected: "Harbour" },
+    { name: "scene gone from everywhere: its file name", node: card("scene", "scene-09.md"), expected: "scene-09.md" },
+  ])("$name", ({ node, expected }) => {
+    expect(nodeTrashText(node, manuscript)).toBe(expected);
   });
 });

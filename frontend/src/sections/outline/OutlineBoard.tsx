@@ -361,7 +361,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
         const index = outline?.nodes.findIndex((node) => node.id === nodeId) ?? -1;
         const node = outline?.nodes[index];
         if (!outline || !node) return;
-        void sendToTrash(path, "outline-node", trashTitle("outline-node", nodeTrashText(node)), {
+        void sendToTrash(path, "outline-node", trashTitle("outline-node", nodeTrashText(node, live.current.manuscript)), {
           parent: outline.id,
           index,
           item: node,

@@ -113,9 +113,13 @@ export function docView(manuscript: Manuscript, { kind, file }: Pick<OutlineArm,
   return { state: "trashed", title: entry?.title || cardTitle || file, wordCount: 0, trashId: entry?.id ?? "" };
 }
 
-/** The raw trash title of a card: its title, or its note when the title is empty. */
-export function nodeTrashText(node: OutlineNode): string {
-  return node.title || node.note;
+/**
+ * The raw trash title of a card: a story point's title, or its note when the
+ * title is empty; a scene or chapter card's document title as the card shows it.
+ */
+export function nodeTrashText(node: OutlineNode, manuscript: Manuscript): string {
+  if (node.kind === "point") return node.title || node.note;
+  return docView(manuscript, { kind: node.kind, file: node.file }, node.title).title;
 }
 
 export function arcTrashText(arc: PlotArc): string {
