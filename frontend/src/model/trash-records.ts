@@ -62,11 +62,26 @@ export interface TrashPayload<Item = unknown> {
 
 const TITLE_LIMIT = 70;
 
-/** One line of at most 70 UTF-16 units, or "Untitled <label>" when blank. */
+const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
+
+/** The longest run of whole graphemes from the start that fits in `limit` UTF-16 units. */
+function wholeGraphemesWithin(text: string, limit: number): string {
+  let end = 0;
+  for (const { index, segment } of graphemes.segment(text)) {
+    if (index + segment.length > limit) break;
+    end = index + segment.length;
+  }
+  return text.slice(0, end);
+}
+
+/**
+ * One line of at most 70 UTF-16 units, or "Untitled <label>" when blank. A
+ * longer line is cut between graphemes, so an emoji or an accent is never split.
+ */
 export function trashTitle(kind: ItemKind, raw: string): string {
   const text = raw.replace(/\s+/g, " ").trim();
   if (text === "") return `Untitled ${itemKindLabels[kind]}`;
-  return text.length > TITLE_LIMIT ? `${text.slice(0, TITLE_LIMIT)}…` : text;
+  return text.length > TITLE_LIMIT ? `${wholeGraphemesWithin(text, TITLE_LIMIT)}…` : text;
 }
 
 /** A new list with the item at the index, clamped to the list's bounds. */

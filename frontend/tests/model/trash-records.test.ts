@@ -13,6 +13,21 @@ describe("trashTitle", () => {
   ] as const)("$kind $raw", ({ kind, raw, expected }) => {
     expect(trashTitle(kind, raw)).toBe(expected);
   });
+
+  // The cut falls between graphemes: never inside a surrogate pair, a joined
+  // emoji or a letter with its combining marks.
+  const sixtyNine = "a".repeat(69);
+  const family = "👩‍👩‍👧";
+  it.each([
+    { name: "an emoji across the limit", raw: `${sixtyNine}😀b`, expected: `${sixtyNine}…` },
+    { name: "an emoji just within the limit", raw: `${"a".repeat(68)}😀b`, expected: `${"a".repeat(68)}😀…` },
+    { name: "a joined emoji across the limit", raw: `${"a".repeat(66)}${family}`, expected: `${"a".repeat(66)}…` },
+    { name: "combining marks across the limit", raw: `${sixtyNine}e\u0301\u0323z`, expected: `${sixtyNine}…` },
+    { name: "a flag across the limit", raw: `${sixtyNine}🇳🇿`, expected: `${sixtyNine}…` },
+    { name: "whole graphemes that fit exactly", raw: `${"a".repeat(62)}${family}z`, expected: `${"a".repeat(62)}${family}…` },
+  ])("$name", ({ raw, expected }) => {
+    expect(trashTitle("note", raw)).toBe(expected);
+  });
 });
 
 describe("insertAt", () => {
