@@ -3,13 +3,13 @@
 // so that they stay put at every zoom and image resolution.
 
 import {
+  BoardReader,
   isObject,
   optionalString,
-  parseBoardObject,
+  readBoardFile,
   readChoice,
   readNonEmptyString,
   readNumber,
-  readObjects,
   readString,
   serializeBoard,
   type JsonObject,
@@ -96,12 +96,12 @@ function readPin(from: JsonObject): MapPin | null {
   };
 }
 
-function readRegion(from: JsonObject): MapRegion | null {
+function readRegion(from: JsonObject, reader: BoardReader): MapRegion | null {
   const id = optionalString(from, "id");
   if (id === undefined) return null;
   return {
     id,
-    points: readObjects(from, "points", readPoint),
+    points: reader.objects(from, "points", readPoint),
     label: readString(from, "label"),
     color: readString(from, "color", DEFAULT_TERRITORY_COLOR),
     entryId: readString(from, "entryId"),
@@ -109,29 +109,32 @@ function readRegion(from: JsonObject): MapRegion | null {
 }
 
 /** A map element read leniently; `index` (from 0) names a map that has no id or name. */
-export function normalizeMap(element: unknown, index: number): AtlasMap {
+export function normalizeMap(element: unknown, index: number, reader = new BoardReader()): AtlasMap {
   const from: JsonObject = isObject(element) ? element : {};
   return {
     id: readNonEmptyString(from, "id", `map-${index + 1}`),
     name: readNonEmptyString(from, "name", `Map ${index + 1}`),
     mapImage: readString(from, "mapImage"),
-    pins: readObjects(from, "pins", readPin),
-    regions: readObjects(from, "regions", readRegion),
+    pins: reader.records(from, "pins", readPin),
+    regions: reader.records(from, "regions", (region) => readRegion(region, reader)),
   };
 }
 
+const noMaps = (): Atlas => ({ maps: [] });
+
 /** Never fails. Reads the `maps` form and the older single-map form. */
 export function parseAtlas(text: string): Atlas {
-  const from = parseBoardObject(text);
-  if (from === null) return { maps: [] };
-  const maps = from["maps"];
-  if (Array.isArray(maps)) return { maps: maps.map((element: unknown, index) => normalizeMap(element, index)) };
-  const singleMap =
-    typeof from["mapImage"] === "string" || Array.isArray(from["pins"]) || Array.isArray(from["regions"]);
-  if (!singleMap) return { maps: [] };
-  const map = normalizeMap(from, 0);
-  const used = map.mapImage !== "" || map.pins.length > 0 || map.regions.length > 0;
-  return { maps: used ? [map] : [] };
+  return readBoardFile(text, noMaps, (from, reader) => {
+    if (Array.isArray(from["maps"])) {
+      return { maps: reader.list(from, "maps", (element, index) => reader.uniqueId("maps", normalizeMap(element, index, reader))) };
+    }
+    const singleMap =
+      typeof from["mapImage"] === "string" || Array.isArray(from["pins"]) || Array.isArray(from["regions"]);
+    if (!singleMap) return noMaps();
+    const map = normalizeMap(from, 0, reader);
+    const used = map.mapImage !== "" || map.pins.length > 0 || map.regions.length > 0;
+    return { maps: used ? [map] : [] };
+  });
 }
 
 export function serializeAtlas(atlas: Atlas): string {
@@ -160,7 +163,7 @@ export function insertAtlasItem(atlas: Atlas, kind: AtlasItemKind, payload: Tras
     const pin = isObject(item) ? readPin(item) : null;
     return pin ? changeExistingMap(atlas, parent, (map) => ({ ...map, pins: insertAt(map.pins, index, pin) })) : notAMarker;
   }
-  const region = isObject(item) ? readRegion(item) : null;
+  const region = isObject(item) ? readRegion(item, new BoardReader()) : null;
   return region ? changeExistingMap(atlas, parent, (map) => ({ ...map, regions: insertAt(map.regions, index, region) })) : notAMarker;
 }
 

@@ -1,8 +1,11 @@
 // The codec under every JSON board file the interface writes (outline,
 // characters, codex entries, atlas, note board). Reading never fails: each
 // field is taken only when it has the right type, else its default, and keys
-// nobody reads are dropped. Writing puts `version` 1 first, then the record's
+// nobody reads are dropped; a file may come from anywhere, so the ids of its
+// items are made unique. Writing puts `version` 1 first, then the record's
 // keys in the format's fixed order, two-space indentation, one final line feed.
+
+import { newId } from "./ids";
 
 export type JsonObject = { readonly [key: string]: unknown };
 
@@ -54,30 +57,67 @@ export function readBoolean(from: JsonObject, key: string, fallback: boolean): b
   return typeof value === "boolean" ? value : fallback;
 }
 
-/** The string elements of an array field; empty when the field is no array. */
-export function readStringList(from: JsonObject, key: string): string[] {
-  const value = from[key];
-  return Array.isArray(value) ? value.filter((element): element is string => typeof element === "string") : [];
+/** Items with an id that the format makes by `newId`. */
+export interface Identified {
+  id: string;
 }
 
 /**
- * Each element of an array field read by `readItem` with its position; an
- * element it gives null for is dropped. Empty when the field is no array.
+ * One reading of a board file. It keeps the ids of each list key unique
+ * within the file: a repeated or empty id is renewed (the first holder keeps
+ * it, so references stay with the first).
  */
-export function readList<T>(from: JsonObject, key: string, readItem: (element: unknown, index: number) => T | null): T[] {
-  const value = from[key];
-  if (!Array.isArray(value)) return [];
-  const items: T[] = [];
-  value.forEach((element: unknown, index) => {
-    const item = readItem(element, index);
-    if (item !== null) items.push(item);
-  });
-  return items;
+export class BoardReader {
+  private readonly takenIds = new Map<string, Set<string>>();
+
+  /**
+   * Each element of an array field read by `readItem` with its position; an
+   * element it gives null for is dropped. Empty when the field is no array.
+   */
+  list<T>(from: JsonObject, key: string, readItem: (element: unknown, index: number) => T | null): T[] {
+    const value = from[key];
+    if (!Array.isArray(value)) return [];
+    const items: T[] = [];
+    for (let index = 0; index < value.length; index++) {
+      const item = readItem(value[index], index);
+      if (item !== null) items.push(item);
+    }
+    return items;
+  }
+
+  /** As `list`, with elements that are not objects dropped before `readItem` sees them. */
+  objects<T>(from: JsonObject, key: string, readItem: (element: JsonObject, index: number) => T | null): T[] {
+    return this.list(from, key, (element, index) => (isObject(element) ? readItem(element, index) : null));
+  }
+
+  /** As `objects`, for items with ids: see `uniqueId`. */
+  records<T extends Identified>(from: JsonObject, key: string, readItem: (element: JsonObject, index: number) => T | null): T[] {
+    return this.objects(from, key, (element, index) => {
+      const item = readItem(element, index);
+      return item && this.uniqueId(key, item);
+    });
+  }
+
+  /** The string elements of an array field; empty when the field is no array. */
+  strings(from: JsonObject, key: string): string[] {
+    return this.list(from, key, (element) => (typeof element === "string" ? element : null));
+  }
+
+  /** The item, with a new id when its id is empty or taken by an earlier item of the same kind. */
+  uniqueId<T extends Identified>(kind: string, item: T): T {
+    let taken = this.takenIds.get(kind);
+    if (!taken) this.takenIds.set(kind, (taken = new Set()));
+    const fresh = item.id === "" || taken.has(item.id);
+    const held = fresh ? { ...item, id: newId() } : item;
+    taken.add(held.id);
+    return held;
+  }
 }
 
-/** As `readList`, with elements that are not objects dropped before `readItem` sees them. */
-export function readObjects<T>(from: JsonObject, key: string, readItem: (element: JsonObject, index: number) => T | null): T[] {
-  return readList(from, key, (element, index) => (isObject(element) ? readItem(element, index) : null));
+/** Reads a board file leniently: `empty` when the text is no JSON object. */
+export function readBoardFile<T>(text: string, empty: () => T, read: (file: JsonObject, reader: BoardReader) => T): T {
+  const file = parseBoardObject(text);
+  return file === null ? empty() : read(file, new BoardReader());
 }
 
 type Element<V> = V extends readonly (infer E)[] ? E : V;

@@ -4,10 +4,9 @@
 import {
   isObject,
   optionalString,
-  parseBoardObject,
+  readBoardFile,
   readChoice,
   readNumber,
-  readObjects,
   readString,
   serializeBoard,
   type JsonObject,
@@ -75,16 +74,14 @@ function readBeat(from: JsonObject): ArcBeat | null {
 }
 
 export function parseCharacter(text: string): CharacterRecord {
-  const file = parseBoardObject(text);
-  if (!file) return emptyCharacter();
-  return {
+  return readBoardFile(text, emptyCharacter, (file, reader) => ({
     name: readString(file, "name"),
     pronunciation: readString(file, "pronunciation"),
     role: readString(file, "role"),
     bio: readString(file, "bio"),
-    attrs: readObjects(file, "attrs", readAttribute),
-    arc: readObjects(file, "arc", readBeat),
-  };
+    attrs: reader.records(file, "attrs", readAttribute),
+    arc: reader.records(file, "arc", readBeat),
+  }));
 }
 
 const attributeOrder: KeyOrder<CharacterAttribute> = ["id", "label", "type", "value", "min", "max"];

@@ -2,7 +2,7 @@
 // worldbuilding/codex, listed grouped by category. Entries are documents: the
 // backend trashes and restores them whole, so there is no item insert here.
 
-import { parseBoardObject, readString, serializeBoard, type KeyOrder } from "./board-file";
+import { readBoardFile, readString, serializeBoard, type KeyOrder } from "./board-file";
 import { trimSpace } from "./document";
 
 export interface CodexEntry {
@@ -20,14 +20,12 @@ export function emptyCodexEntry(): CodexEntry {
 }
 
 export function parseCodexEntry(text: string): CodexEntry {
-  const from = parseBoardObject(text);
-  if (from === null) return emptyCodexEntry();
-  return {
+  return readBoardFile(text, emptyCodexEntry, (from) => ({
     title: readString(from, "title"),
     pronunciation: readString(from, "pronunciation"),
     category: readString(from, "category"),
     body: readString(from, "body"),
-  };
+  }));
 }
 
 export function serializeCodexEntry(entry: CodexEntry): string {

@@ -3,12 +3,12 @@
 // point, hitting a note) live here too, apart from the view.
 
 import {
+  BoardReader,
   isObject,
   optionalString,
-  parseBoardObject,
+  readBoardFile,
   readChoice,
   readNumber,
-  readObjects,
   readString,
   serializeBoard,
   type JsonObject,
@@ -95,16 +95,17 @@ function joinsNotes(thread: NoteThread, ids: ReadonlySet<string>): boolean {
 
 /** Never fails: bad notes are repaired or dropped, threads to missing notes dropped. */
 export function parseNoteBoard(text: string): NoteBoard {
-  const from = parseBoardObject(text);
-  if (from === null) return emptyNoteBoard();
-  const notes = readObjects(from, "notes", readNote);
-  const ids = new Set(notes.map((note) => note.id));
-  return {
-    defaultColor: readChoice(from, "defaultColor", noteColors, FALLBACK_NOTE_COLOR),
-    notes,
-    threads: readObjects(from, "threads", readThread).filter((thread) => joinsNotes(thread, ids)),
-  };
+  return readBoardFile(text, emptyNoteBoard, (from, reader) => {
+    const notes = reader.records(from, "notes", readNote);
+    const ids = new Set(notes.map((note) => note.id));
+    return {
+      defaultColor: readChoice(from, "defaultColor", noteColors, FALLBACK_NOTE_COLOR),
+      notes,
+      threads: reader.records(from, "threads", readThread).filter((thread) => joinsNotes(thread, ids)),
+    };
+  });
 }
+
 
 const noteOrder: KeyOrder<StickyNote> = ["id", "x", "y", "w", "h", "color", "text"];
 const threadOrder: KeyOrder<NoteThread> = ["id", "from", "to"];
@@ -302,7 +303,7 @@ export function insertNoteBoardItem(board: NoteBoard, kind: NoteBoardItemKind, p
   const notes = insertAt(board.notes, index, note);
   const ids = new Set(notes.map((held) => held.id));
   const threads = [...board.threads];
-  for (const thread of readObjects(item, "threads", readThread)) {
+  for (const thread of new BoardReader().objects(item, "threads", readThread)) {
     if (joinsNotes(thread, ids) && !threads.some((held) => held.id === thread.id)) threads.push(thread);
   }
   return { ...board, notes, threads };

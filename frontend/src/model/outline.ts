@@ -5,14 +5,13 @@
 
 import type { ChapterInfo, TrashItem } from "../bridge/records";
 import {
+  BoardReader,
   isObject,
   optionalString,
-  parseBoardObject,
+  readBoardFile,
   readChoice,
   readNonEmptyString,
-  readObjects,
   readString,
-  readStringList,
   serializeBoard,
   type JsonObject,
   type KeyOrder,
@@ -77,7 +76,7 @@ function readArm(from: JsonObject): OutlineArm | null {
   };
 }
 
-function readNode(from: JsonObject): OutlineNode | null {
+function readNode(from: JsonObject, reader: BoardReader): OutlineNode | null {
   const id = optionalString(from, "id");
   if (id === undefined) return null;
   return {
@@ -88,11 +87,11 @@ function readNode(from: JsonObject): OutlineNode | null {
     tag: readChoice(from, "tag", tagChoices, ""),
     tagLabel: readString(from, "tagLabel"),
     file: readString(from, "file"),
-    arms: readObjects(from, "arms", readArm),
+    arms: reader.records(from, "arms", readArm),
   };
 }
 
-function readArc(from: JsonObject): PlotArc | null {
+function readArc(from: JsonObject, reader: BoardReader): PlotArc | null {
   const id = optionalString(from, "id");
   if (id === undefined) return null;
   return {
@@ -100,35 +99,42 @@ function readArc(from: JsonObject): PlotArc | null {
     label: readString(from, "label"),
     note: readString(from, "note"),
     color: readChoice(from, "color", tagChoices, "green"),
-    members: readStringList(from, "members"),
+    members: reader.strings(from, "members"),
   };
 }
 
-function readSpine(from: JsonObject): Pick<Outline, "nodes" | "groups"> {
-  return { nodes: readObjects(from, "nodes", readNode), groups: readObjects(from, "groups", readArc) };
+function readSpine(from: JsonObject, reader: BoardReader): Pick<Outline, "nodes" | "groups"> {
+  return {
+    nodes: reader.records(from, "nodes", (node) => readNode(node, reader)),
+    groups: reader.records(from, "groups", (arc) => readArc(arc, reader)),
+  };
 }
 
-function readOutline(from: JsonObject, index: number): Outline {
+function readOutline(from: JsonObject, index: number, reader: BoardReader): Outline {
   return {
     id: readNonEmptyString(from, "id", `outline-${index + 1}`),
     name: readNonEmptyString(from, "name", `Outline ${index + 1}`),
-    ...readSpine(from),
+    ...readSpine(from, reader),
   };
 }
 
+const defaultOutlines = () => [defaultOutline()];
+
 /** Every outline of the file; never fails, never empty. */
 export function parseOutlines(text: string): Outline[] {
-  const file = parseBoardObject(text);
-  if (!file) return [defaultOutline()];
-  const listed = file["outlines"];
-  if (Array.isArray(listed) && listed.length > 0) {
-    return listed.map((element: unknown, index) => readOutline(isObject(element) ? element : {}, index));
-  }
-  // The older form: one outline's nodes and groups at the top level.
-  if (Array.isArray(file["nodes"]) || Array.isArray(file["groups"])) {
-    return [{ ...defaultOutline(), ...readSpine(file) }];
-  }
-  return [defaultOutline()];
+  return readBoardFile(text, defaultOutlines, (file, reader) => {
+    const listed = file["outlines"];
+    if (Array.isArray(listed) && listed.length > 0) {
+      return reader.list(file, "outlines", (element, index) =>
+        reader.uniqueId("outlines", readOutline(isObject(element) ? element : {}, index, reader)),
+      );
+    }
+    // The older form: one outline's nodes and groups at the top level.
+    if (Array.isArray(file["nodes"]) || Array.isArray(file["groups"])) {
+      return [{ ...defaultOutline(), ...readSpine(file, reader) }];
+    }
+    return defaultOutlines();
+  });
 }
 
 // Writing
@@ -354,16 +360,17 @@ export function insertOutlineItem(
   item: unknown,
 ): Outline[] {
   if (!isObject(item)) throw damagedItem();
-  if (kind === "outline") return insertAt(outlines, index, readOutline(item, outlines.length));
+  const reader = new BoardReader();
+  if (kind === "outline") return insertAt(outlines, index, readOutline(item, outlines.length, reader));
   const target = outlines.find((outline) => outline.id === parent) ?? outlines[0];
   const into = (change: (outline: Outline) => Outline) =>
     outlines.map((outline) => (outline === target ? change(outline) : outline));
   if (kind === "outline-node") {
-    const node = readNode(item);
+    const node = readNode(item, reader);
     if (!node) throw damagedItem();
     return into((outline) => ({ ...outline, nodes: insertAt(outline.nodes, index, node) }));
   }
-  const arc = readArc(item);
+  const arc = readArc(item, reader);
   if (!arc) throw damagedItem();
   return into((outline) => ({ ...outline, groups: insertAt(outline.groups, index, arc) }));
 }

@@ -86,7 +86,8 @@ describe("normalizeMap markers", () => {
   });
 
   it("drops pins and territories without a string id", () => {
-    expect(pins([{ x: 0.5 }, { id: 3 }, "p", { id: "" }]).map((pin) => pin.id)).toEqual([""]);
+    // An empty id is a string: the pin stays, with an id of its own.
+    expect(pins([{ x: 0.5 }, { id: 3 }, "p", { id: "" }]).map((pin) => pin.id)).toEqual([expect.stringMatching(/.+/)]);
     expect(regions([{ points: [] }, null, { id: "r" }]).map((region) => region.id)).toEqual(["r"]);
   });
 

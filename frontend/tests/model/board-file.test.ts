@@ -1,16 +1,14 @@
 import { describe, expect, it } from "vitest";
 import {
+  BoardReader,
   isObject,
   optionalString,
   parseBoardObject,
   readBoolean,
   readChoice,
-  readList,
   readNonEmptyString,
   readNumber,
-  readObjects,
   readString,
-  readStringList,
   serializeBoard,
   type KeyOrder,
 } from "../../src/model/board-file";
@@ -71,21 +69,22 @@ describe("field readers take the right type or fall back", () => {
     { name: "infinite number", read: () => readNumber(from, "infinite", 10), expected: 10 },
     { name: "boolean", read: () => readBoolean(from, "yes", false), expected: true },
     { name: "boolean from text", read: () => readBoolean(from, "text", false), expected: false },
-    { name: "string list keeps strings", read: () => readStringList(from, "list"), expected: ["a", "b"] },
-    { name: "string list from no array", read: () => readStringList(from, "object"), expected: [] },
+    { name: "string list keeps strings", read: () => new BoardReader().strings(from, "list"), expected: ["a", "b"] },
+    { name: "string list from no array", read: () => new BoardReader().strings(from, "object"), expected: [] },
   ])("$name", ({ read, expected }) => {
     expect(read()).toEqual(expected);
   });
 
-  it("readList gives each element with its position and drops nulls", () => {
-    const read = readList(from, "list", (element, index) => (typeof element === "string" ? `${index}:${element}` : null));
+  it("a list gives each element with its position and drops nulls", () => {
+    const reader = new BoardReader();
+    const read = reader.list(from, "list", (element, index) => (typeof element === "string" ? `${index}:${element}` : null));
     expect(read).toEqual(["0:a", "2:b"]);
-    expect(readList(from, "text", () => 1)).toEqual([]);
+    expect(reader.list(from, "text", () => 1)).toEqual([]);
   });
 
-  it("readObjects sees only object elements", () => {
+  it("a list of objects sees only object elements", () => {
     const seen: unknown[] = [];
-    const read = readObjects(from, "list", (element, index) => {
+    const read = new BoardReader().objects(from, "list", (element, index) => {
       seen.push(element);
       return index;
     });

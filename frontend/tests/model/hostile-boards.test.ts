@@ -1,0 +1,110 @@
+// Board files that come from elsewhere: every board kind read through the
+// one lenient reader, with input crafted to lose data or harm the page.
+import { describe, expect, it } from "vitest";
+import { parseAtlas } from "../../src/model/atlas";
+import { parseCharacter } from "../../src/model/character";
+import { parseNoteBoard } from "../../src/model/note-board";
+import { parseOutlines } from "../../src/model/outline";
+
+const twice = <T extends object>(item: T, other: T) => [
+  { id: "dup", ...item },
+  { id: "dup", ...other },
+];
+const file = (record: object) => JSON.stringify({ version: 1, ...record });
+
+describe("duplicate and empty ids are renewed, the first holder keeps its id", () => {
+  const outline = (nodes: object[], groups: object[] = []) => ({ id: "o", name: "Plot", nodes, groups });
+  it.each([
+    {
+      name: "notes",
+      text: file({ notes: twice({ text: "first" }, { text: "second" }) }),
+      ids: (text: string) => parseNoteBoard(text).notes.map((note) => note.id),
+    },
+    {
+      name: "threads",
+      text: file({ notes: [{ id: "a" }, { id: "b" }], threads: twice({ from: "a", to: "b" }, { from: "b", to: "a" }) }),
+      ids: (text: string) => parseNoteBoard(text).threads.map((thread) => thread.id),
+    },
+    {
+      name: "outlines",
+      text: file({ outlines: twice({ name: "A" }, { name: "B" }) }),
+      ids: (text: string) => parseOutlines(text).map((held) => held.id),
+    },
+    {
+      name: "outline nodes, across outlines",
+      text: file({ outlines: [outline([{ id: "dup" }]), { ...outline([{ id: "dup" }]), id: "p" }] }),
+      ids: (text: string) => parseOutlines(text).flatMap((held) => held.nodes.map((node) => node.id)),
+    },
+    {
+      name: "outline nodes, older form",
+      text: file({ nodes: twice({ title: "A" }, { title: "B" }) }),
+      ids: (text: string) => parseOutlines(text).flatMap((held) => held.nodes.map((node) => node.id)),
+    },
+    {
+      name: "arms",
+      text: file({ outlines: [outline([{ id: "n", arms: twice({ file: "a.md" }, { file: "b.md" }) }])] }),
+      ids: (text: string) => parseOutlines(text)[0]!.nodes[0]!.arms.map((arm) => arm.id),
+    },
+    {
+      name: "plot arcs",
+      text: file({ outlines: [outline([{ id: "n" }], twice({ members: ["n"] }, { members: ["n"] }))] }),
+      ids: (text: string) => parseOutlines(text)[0]!.groups.map((arc) => arc.id),
+    },
+    {
+      name: "maps",
+      text: file({ maps: twice({ name: "A" }, { name: "B" }) }),
+      ids: (text: string) => parseAtlas(text).maps.map((map) => map.id),
+    },
+    {
+      name: "pins, across maps",
+      text: file({ maps: [{ id: "m", pins: [{ id: "dup" }] }, { id: "n", pins: [{ id: "dup" }] }] }),
+      ids: (text: string) => parseAtlas(text).maps.flatMap((map) => map.pins.map((pin) => pin.id)),
+    },
+    {
+      name: "regions",
+      text: file({ maps: [{ id: "m", regions: twice({ label: "A" }, { label: "B" }) }] }),
+      ids: (text: string) => parseAtlas(text).maps[0]!.regions.map((region) => region.id),
+    },
+    {
+      name: "attributes",
+      text: file({ attrs: twice({ label: "A" }, { label: "B" }) }),
+      ids: (text: string) => parseCharacter(text).attrs.map((attr) => attr.id),
+    },
+    {
+      name: "arc beats",
+      text: file({ arc: twice({ text: "A" }, { text: "B" }) }),
+      ids: (text: string) => parseCharacter(text).arc.map((beat) => beat.id),
+    },
+  ])("$name", ({ text, ids }) => {
+    const read = ids(text);
+    expect(read).toHaveLength(2);
+    expect(read[0]).toBe("dup");
+    expect(read[1]).not.toBe("dup");
+    expect(read[1]).not.toBe("");
+  });
+
+  it("keeps the order and content of both holders, and references stay with the first", () => {
+    const board = parseNoteBoard(
+      file({
+        notes: [...twice({ text: "first" }, { text: "second" }), { id: "other" }],
+        threads: [{ id: "t", from: "dup", to: "other" }],
+      }),
+    );
+    expect(board.notes.map((note) => note.text)).toEqual(["first", "second", ""]);
+    expect(board.threads).toEqual([{ id: "t", from: "dup", to: "other" }]);
+  });
+
+  it.each([
+    { name: "notes", ids: () => parseNoteBoard(file({ notes: [{ id: "" }, { id: "" }] })).notes.map((note) => note.id) },
+    { name: "beats", ids: () => parseCharacter(file({ arc: [{ id: "" }] })).arc.map((beat) => beat.id) },
+  ])("an empty id of $name gets one", ({ ids }) => {
+    const read = ids();
+    expect(read.every((id) => id !== "")).toBe(true);
+    expect(new Set(read).size).toBe(read.length);
+  });
+
+  it("leaves the same id in lists of different kinds alone", () => {
+    const board = parseNoteBoard(file({ notes: [{ id: "x" }, { id: "y" }], threads: [{ id: "x", from: "x", to: "y" }] }));
+    expect([board.notes[0]?.id, board.threads[0]?.id]).toEqual(["x", "x"]);
+  });
+});
