@@ -8,8 +8,9 @@ import {
   optionalString,
   readBoardFile,
   readChoice,
+  readHexColor,
   readNonEmptyString,
-  readNumber,
+  readNumberWithin,
   readString,
   serializeBoard,
   type JsonObject,
@@ -78,10 +79,8 @@ const regionOrder: KeyOrder<MapRegion> = ["id", ["points", pointOrder], "label",
 const mapOrder: KeyOrder<AtlasMap> = ["id", "name", "mapImage", ["pins", pinOrder], ["regions", regionOrder]];
 const atlasOrder: KeyOrder<Atlas> = [["maps", mapOrder]];
 
-const clampUnit = (value: number) => Math.min(1, Math.max(0, value));
-
 function readPoint(from: JsonObject): MapPoint {
-  return { x: clampUnit(readNumber(from, "x", 0)), y: clampUnit(readNumber(from, "y", 0)) };
+  return { x: readNumberWithin(from, "x", 0, 0, 1), y: readNumberWithin(from, "y", 0, 0, 1) };
 }
 
 function readPin(from: JsonObject): MapPin | null {
@@ -103,7 +102,7 @@ function readRegion(from: JsonObject, reader: BoardReader): MapRegion | null {
     id,
     points: reader.objects(from, "points", readPoint),
     label: readString(from, "label"),
-    color: readString(from, "color", DEFAULT_TERRITORY_COLOR),
+    color: readHexColor(from, "color", DEFAULT_TERRITORY_COLOR),
     entryId: readString(from, "entryId"),
   };
 }

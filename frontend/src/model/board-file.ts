@@ -52,6 +52,19 @@ export function readNumber(from: JsonObject, key: string, fallback: number): num
   return typeof value === "number" && Number.isFinite(value) ? value : fallback;
 }
 
+/** As `readNumber`, pulled into `low`…`high`: a file may hold any size or position. */
+export function readNumberWithin(from: JsonObject, key: string, fallback: number, low: number, high: number): number {
+  return Math.min(high, Math.max(low, readNumber(from, key, fallback)));
+}
+
+const hexColor = /^#[0-9a-f]{6}$/i;
+
+/** The field when it is a colour written as "#rrggbb": it is used in the page's style, where other texts could fetch. */
+export function readHexColor(from: JsonObject, key: string, fallback: string): string {
+  const value = optionalString(from, key);
+  return value !== undefined && hexColor.test(value) ? value : fallback;
+}
+
 export function readBoolean(from: JsonObject, key: string, fallback: boolean): boolean {
   const value = from[key];
   return typeof value === "boolean" ? value : fallback;

@@ -8,7 +8,7 @@ import {
   optionalString,
   readBoardFile,
   readChoice,
-  readNumber,
+  readNumberWithin,
   readString,
   serializeBoard,
   type JsonObject,
@@ -66,15 +66,18 @@ export function emptyNoteBoard(): NoteBoard {
 
 // Reading and writing
 
+/** Sizes and positions are pulled onto the board: a note off it or larger than it could not be reached or deleted. */
 function readNote(from: JsonObject): StickyNote | null {
   const id = optionalString(from, "id");
   if (id === undefined) return null;
+  const w = readNumberWithin(from, "w", NEW_NOTE_WIDTH, MIN_NOTE_WIDTH, BOARD_WIDTH);
+  const h = readNumberWithin(from, "h", NEW_NOTE_HEIGHT, MIN_NOTE_HEIGHT, BOARD_HEIGHT);
   return {
     id,
-    x: readNumber(from, "x", 0),
-    y: readNumber(from, "y", 0),
-    w: Math.max(MIN_NOTE_WIDTH, readNumber(from, "w", NEW_NOTE_WIDTH)),
-    h: Math.max(MIN_NOTE_HEIGHT, readNumber(from, "h", NEW_NOTE_HEIGHT)),
+    x: readNumberWithin(from, "x", 0, 0, BOARD_WIDTH - w),
+    y: readNumberWithin(from, "y", 0, 0, BOARD_HEIGHT - h),
+    w,
+    h,
     color: readChoice(from, "color", noteColors, FALLBACK_NOTE_COLOR),
     text: readString(from, "text"),
   };

@@ -98,9 +98,9 @@ describe("normalizeMap markers", () => {
       expected: { id: "r", points: [], label: "", color: "#c97a6a", entryId: "" },
     },
     {
-      name: "any colour text, points reduced and clamped",
+      name: "a colour name reads as the default, points reduced and clamped",
       region: { id: "r", color: "teal", points: [{ x: 2, y: 0.5, z: 1 }, "bad", { y: 0.25 }], label: "Vale" },
-      expected: { id: "r", points: [{ x: 1, y: 0.5 }, { x: 0, y: 0.25 }], label: "Vale", color: "teal", entryId: "" },
+      expected: { id: "r", points: [{ x: 1, y: 0.5 }, { x: 0, y: 0.25 }], label: "Vale", color: "#c97a6a", entryId: "" },
     },
   ])("territory: $name", ({ region, expected }) => {
     expect(regions([region])[0]).toEqual(expected);

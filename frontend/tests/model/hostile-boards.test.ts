@@ -108,3 +108,37 @@ describe("duplicate and empty ids are renewed, the first holder keeps its id", (
     expect([board.notes[0]?.id, board.threads[0]?.id]).toEqual(["x", "x"]);
   });
 });
+
+describe("sizes and positions are pulled onto the board", () => {
+  const read = (fields: object) => parseNoteBoard(file({ notes: [{ id: "n", ...fields }] })).notes[0];
+  it.each([
+    { name: "a huge note", fields: { x: 0, y: 0, w: 1e308, h: 1e308 }, expected: { x: 0, y: 0, w: 5000, h: 3500 } },
+    { name: "a note far off", fields: { x: 1e308, y: -1e308, w: 200, h: 160 }, expected: { x: 4800, y: 0, w: 200, h: 160 } },
+    { name: "a note past the corner", fields: { x: 4900, y: 3400, w: 300, h: 200 }, expected: { x: 4700, y: 3300, w: 300, h: 200 } },
+    { name: "a tiny note", fields: { x: 10.5, y: 20, w: 1, h: -5 }, expected: { x: 10.5, y: 20, w: 120, h: 90 } },
+  ])("$name", ({ fields, expected }) => {
+    expect(read(fields)).toMatchObject(expected);
+  });
+
+  it("keeps map points on the image", () => {
+    const map = parseAtlas(file({ maps: [{ id: "m", regions: [{ id: "r", points: [{ x: 1e308, y: -1e308 }] }] }] })).maps[0];
+    expect(map?.regions[0]?.points).toEqual([{ x: 1, y: 0 }]);
+  });
+});
+
+describe("a territory colour is taken only as #rrggbb", () => {
+  const color = (value: unknown) =>
+    parseAtlas(file({ maps: [{ id: "m", regions: [{ id: "r", color: value }] }] })).maps[0]?.regions[0]?.color;
+  it.each([
+    { value: "#6a8ec9", expected: "#6a8ec9" },
+    { value: "#ABCDEF", expected: "#ABCDEF" },
+    { value: "url(http://127.0.0.1:9/x)", expected: "#c97a6a" },
+    { value: "#6a8ec9; background: url(x)", expected: "#c97a6a" },
+    { value: "red", expected: "#c97a6a" },
+    { value: "#abc", expected: "#c97a6a" },
+    { value: "#6a8ec9\n", expected: "#c97a6a" },
+    { value: 7, expected: "#c97a6a" },
+  ])("$value", ({ value, expected }) => {
+    expect(color(value)).toBe(expected);
+  });
+});
