@@ -229,3 +229,41 @@ it("reads an older file, follows documents changed elsewhere, and restores or re
   expect(((await app.call("ListTrash", book)) as { kind: string }[])[0]?.kind).toBe("outline");
   expect(app.pageErrors).toEqual([]);
 });
+
+/** An outline file of story points "Beat 1", "Beat 2", … with ids n0, n1, … */
+function beatsOutline(count: number, groups: { id: string; label: string; members: string[] }[] = []) {
+  const nodes = Array.from({ length: count }, (_, i) => ({ id: `n${i}`, kind: "point", title: `Beat ${i + 1}`, note: "", file: "" }));
+  return JSON.stringify({ version: 1, outlines: [{ id: "outline-1", name: "Main Plot", nodes, groups }] });
+}
+
+it("keeps a card's height while it is hovered or focused, so a drop aimed at the card below lands on it", async () => {
+  app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Steady Cards");
+  await app.call("WriteScene", book, "scene-01.md", "# Harbour\n\nGulls.");
+  const outline = JSON.parse(beatsOutline(3)) as { outlines: StoredOutline[] };
+  outline.outlines[0]!.nodes.splice(1, 0, { id: "s1", kind: "scene", title: "", file: "scene-01.md", arms: [] });
+  await app.call("WriteOutline", book, JSON.stringify(outline));
+  await sidebar(page, "Outline").click();
+  await expect.poll(() => spine(page)).toEqual(["Beat 1", "Harbour", "Beat 2", "Beat 3"]);
+
+  const beat = card(page, "Beat 2");
+  const still = await beat.boundingBox();
+  await beat.hover();
+  expect(await beat.boundingBox()).toEqual(still);
+  await page.mouse.move(5, 5);
+  await beat.getByPlaceholder("Story point").focus();
+  expect(await beat.boundingBox()).toEqual(still);
+
+  // While typing in the first card, the writer takes the scene by its title
+  // and drops it on the lower part of the card below, as the board shows it.
+  await card(page, "Beat 1").getByPlaceholder("Story point").focus();
+  await card(page, "Harbour").locator(".card-doc-title").hover();
+  const aim = (await beat.boundingBox())!;
+  await page.mouse.down();
+  await page.mouse.move(aim.x + aim.width / 2, aim.y + aim.height - 8, { steps: 8 });
+  await page.mouse.up();
+  await expect.poll(() => spine(page)).toEqual(["Beat 1", "Beat 2", "Beat 3"]);
+  await page.locator(".outline-item", { has: beat }).locator(".arm-open", { hasText: "Harbour" }).waitFor();
+  expect(app.pageErrors).toEqual([]);
+});

@@ -160,63 +160,65 @@ function CardBody({ node, manuscript, inArc, drop, dragging, highlighted, action
           <span className="card-words">{(view?.wordCount ?? 0).toLocaleString()} words</span>
         </button>
       )}
-      {!trashed && <TagRow node={node} actions={actions} />}
-      <div className={`card-actions${trashed ? " always" : ""}`}>
-        {node.kind === "point" && (
-          <>
-            <button type="button" className="card-action" onClick={() => actions.createArm(id, "scene")}>
-              + scene arm
-            </button>
-            <button type="button" className="card-action" onClick={() => actions.createArm(id, "chapter")}>
-              + chapter arm
-            </button>
-            <button type="button" className="card-action" onClick={() => actions.removeCard(id)}>
-              delete
-            </button>
-          </>
-        )}
-        {node.kind !== "point" && trashed && (
-          <>
-            <button type="button" className="card-action" onClick={() => actions.restore(id, null)}>
-              restore
-            </button>
-            <button
-              type="button"
-              className="card-action"
-              title="Remove from outline (file stays in Trash)"
-              onClick={() => actions.removeCard(id)}
-            >
-              delete
-            </button>
-          </>
-        )}
-        {node.kind !== "point" && !trashed && (
-          <>
-            {node.kind === "scene" && (
-              <>
-                <button type="button" className="card-action" title="Move the file to chapters" onClick={() => actions.makeChapter(id)}>
-                  make chapter
-                </button>
-                <button
-                  type="button"
-                  className="card-action"
-                  title="Chapters slot into the spine after this scene"
-                  onClick={() => actions.createArm(id, "chapter")}
-                >
-                  + chapter after
-                </button>
-              </>
-            )}
-            <button
-              type="button"
-              className="card-action"
-              title="Move file to Trash"
-              onClick={() => docKind && actions.deleteDocument(docKind, node.file)}
-            >
-              delete
-            </button>
-          </>
-        )}
+      <div className="card-foot">
+        {!trashed && <TagRow node={node} actions={actions} />}
+        <div className={`card-actions${trashed ? " always" : ""}`}>
+          {node.kind === "point" && (
+            <>
+              <button type="button" className="card-action" onClick={() => actions.createArm(id, "scene")}>
+                + scene arm
+              </button>
+              <button type="button" className="card-action" onClick={() => actions.createArm(id, "chapter")}>
+                + chapter arm
+              </button>
+              <button type="button" className="card-action" onClick={() => actions.removeCard(id)}>
+                delete
+              </button>
+            </>
+          )}
+          {node.kind !== "point" && trashed && (
+            <>
+              <button type="button" className="card-action" onClick={() => actions.restore(id, null)}>
+                restore
+              </button>
+              <button
+                type="button"
+                className="card-action"
+                title="Remove from outline (file stays in Trash)"
+                onClick={() => actions.removeCard(id)}
+              >
+                delete
+              </button>
+            </>
+          )}
+          {node.kind !== "point" && !trashed && (
+            <>
+              {node.kind === "scene" && (
+                <>
+                  <button type="button" className="card-action" title="Move the file to chapters" onClick={() => actions.makeChapter(id)}>
+                    make chapter
+                  </button>
+                  <button
+                    type="button"
+                    className="card-action"
+                    title="Chapters slot into the spine after this scene"
+                    onClick={() => actions.createArm(id, "chapter")}
+                  >
+                    + chapter after
+                  </button>
+                </>
+              )}
+              <button
+                type="button"
+                className="card-action"
+                title="Move file to Trash"
+                onClick={() => docKind && actions.deleteDocument(docKind, node.file)}
+              >
+                delete
+              </button>
+            </>
+          )}
+        </div>
       </div>
       {inArc !== null && (
         <button type="button" className={`arc-assign${inArc ? " in" : ""}`} onClick={() => actions.toggleMember(id)}>
