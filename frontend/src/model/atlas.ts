@@ -13,6 +13,7 @@ import {
   readNumberWithin,
   readString,
   serializeBoard,
+  type BoardRead,
   type JsonObject,
   type KeyOrder,
 } from "./board-file";
@@ -122,7 +123,7 @@ export function normalizeMap(element: unknown, index: number, reader = new Board
 const noMaps = (): Atlas => ({ maps: [] });
 
 /** Never fails. Reads the `maps` form and the older single-map form. */
-export function parseAtlas(text: string): Atlas {
+export function parseAtlasFile(text: string): BoardRead<Atlas> {
   return readBoardFile(text, noMaps, (from, reader) => {
     if (Array.isArray(from["maps"])) {
       return { maps: reader.list(from, "maps", (element, index) => reader.uniqueId("maps", normalizeMap(element, index, reader))) };
@@ -134,6 +135,10 @@ export function parseAtlas(text: string): Atlas {
     const used = map.mapImage !== "" || map.pins.length > 0 || map.regions.length > 0;
     return { maps: used ? [map] : [] };
   });
+}
+
+export function parseAtlas(text: string): Atlas {
+  return parseAtlasFile(text).board;
 }
 
 export function serializeAtlas(atlas: Atlas): string {

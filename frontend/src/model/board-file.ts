@@ -2,8 +2,9 @@
 // characters, codex entries, atlas, note board). Reading never fails: each
 // field is taken only when it has the right type, else its default, and keys
 // nobody reads are dropped; a file may come from anywhere, so the ids of its
-// items are made unique. Writing puts `version` 1 first, then the record's
-// keys in the format's fixed order, two-space indentation, one final line feed.
+// items are made unique and at most `BOARD_ITEM_CAP` items are read. Writing
+// puts `version` 1 first, then the record's keys in the format's fixed order,
+// two-space indentation, one final line feed.
 
 import { newId } from "./ids";
 
@@ -70,18 +71,38 @@ export function readBoolean(from: JsonObject, key: string, fallback: boolean): b
   return typeof value === "boolean" ? value : fallback;
 }
 
+export interface BoardRead<T> {
+  board: T;
+  /**
+   * The file held more than `BOARD_ITEM_CAP` items and only the first were
+   * read: writing this board back would delete the rest.
+   */
+  partial: boolean;
+}
+
+/** A board file holding more items than this (list elements of any kind) is read only in part. */
+export const BOARD_ITEM_CAP = 20_000;
+
 /** Items with an id that the format makes by `newId`. */
 export interface Identified {
   id: string;
 }
 
 /**
- * One reading of a board file. It keeps the ids of each list key unique
- * within the file: a repeated or empty id is renewed (the first holder keeps
- * it, so references stay with the first).
+ * One reading of a board file. It counts the list elements it visits, so
+ * that a huge file costs no work past the cap, and keeps the ids of each
+ * list key unique within the file: a repeated or empty id is renewed (the
+ * first holder keeps it, so references stay with the first).
  */
 export class BoardReader {
+  private visited = 0;
+  private overCap = false;
   private readonly takenIds = new Map<string, Set<string>>();
+
+  /** Whether elements past the cap were left unread. */
+  get partial(): boolean {
+    return this.overCap;
+  }
 
   /**
    * Each element of an array field read by `readItem` with its position; an
@@ -90,8 +111,12 @@ export class BoardReader {
   list<T>(from: JsonObject, key: string, readItem: (element: unknown, index: number) => T | null): T[] {
     const value = from[key];
     if (!Array.isArray(value)) return [];
+    const room = BOARD_ITEM_CAP - this.visited;
+    if (value.length > room) this.overCap = true;
+    const count = Math.min(value.length, room);
+    this.visited += count;
     const items: T[] = [];
-    for (let index = 0; index < value.length; index++) {
+    for (let index = 0; index < count; index++) {
       const item = readItem(value[index], index);
       if (item !== null) items.push(item);
     }
@@ -128,9 +153,11 @@ export class BoardReader {
 }
 
 /** Reads a board file leniently: `empty` when the text is no JSON object. */
-export function readBoardFile<T>(text: string, empty: () => T, read: (file: JsonObject, reader: BoardReader) => T): T {
+export function readBoardFile<T>(text: string, empty: () => T, read: (file: JsonObject, reader: BoardReader) => T): BoardRead<T> {
   const file = parseBoardObject(text);
-  return file === null ? empty() : read(file, new BoardReader());
+  if (file === null) return { board: empty(), partial: false };
+  const reader = new BoardReader();
+  return { board: read(file, reader), partial: reader.partial };
 }
 
 type Element<V> = V extends readonly (infer E)[] ? E : V;

@@ -9,6 +9,7 @@ import {
   readNumber,
   readString,
   serializeBoard,
+  type BoardRead,
   type JsonObject,
   type KeyOrder,
 } from "./board-file";
@@ -73,7 +74,7 @@ function readBeat(from: JsonObject): ArcBeat | null {
   return { id, text: readString(from, "text"), outlineId: readString(from, "outlineId") };
 }
 
-export function parseCharacter(text: string): CharacterRecord {
+export function parseCharacterFile(text: string): BoardRead<CharacterRecord> {
   return readBoardFile(text, emptyCharacter, (file, reader) => ({
     name: readString(file, "name"),
     pronunciation: readString(file, "pronunciation"),
@@ -82,6 +83,10 @@ export function parseCharacter(text: string): CharacterRecord {
     attrs: reader.records(file, "attrs", readAttribute),
     arc: reader.records(file, "arc", readBeat),
   }));
+}
+
+export function parseCharacter(text: string): CharacterRecord {
+  return parseCharacterFile(text).board;
 }
 
 const attributeOrder: KeyOrder<CharacterAttribute> = ["id", "label", "type", "value", "min", "max"];

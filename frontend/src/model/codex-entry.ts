@@ -2,7 +2,7 @@
 // worldbuilding/codex, listed grouped by category. Entries are documents: the
 // backend trashes and restores them whole, so there is no item insert here.
 
-import { readBoardFile, readString, serializeBoard, type KeyOrder } from "./board-file";
+import { readBoardFile, readString, serializeBoard, type BoardRead, type KeyOrder } from "./board-file";
 import { trimSpace } from "./document";
 
 export interface CodexEntry {
@@ -19,13 +19,17 @@ export function emptyCodexEntry(): CodexEntry {
   return { title: "", pronunciation: "", category: "", body: "" };
 }
 
-export function parseCodexEntry(text: string): CodexEntry {
+export function parseCodexEntryFile(text: string): BoardRead<CodexEntry> {
   return readBoardFile(text, emptyCodexEntry, (from) => ({
     title: readString(from, "title"),
     pronunciation: readString(from, "pronunciation"),
     category: readString(from, "category"),
     body: readString(from, "body"),
   }));
+}
+
+export function parseCodexEntry(text: string): CodexEntry {
+  return parseCodexEntryFile(text).board;
 }
 
 export function serializeCodexEntry(entry: CodexEntry): string {

@@ -11,6 +11,7 @@ import {
   readNumberWithin,
   readString,
   serializeBoard,
+  type BoardRead,
   type JsonObject,
   type KeyOrder,
 } from "./board-file";
@@ -97,7 +98,7 @@ function joinsNotes(thread: NoteThread, ids: ReadonlySet<string>): boolean {
 }
 
 /** Never fails: bad notes are repaired or dropped, threads to missing notes dropped. */
-export function parseNoteBoard(text: string): NoteBoard {
+export function parseNoteBoardFile(text: string): BoardRead<NoteBoard> {
   return readBoardFile(text, emptyNoteBoard, (from, reader) => {
     const notes = reader.records(from, "notes", readNote);
     const ids = new Set(notes.map((note) => note.id));
@@ -107,6 +108,10 @@ export function parseNoteBoard(text: string): NoteBoard {
       threads: reader.records(from, "threads", readThread).filter((thread) => joinsNotes(thread, ids)),
     };
   });
+}
+
+export function parseNoteBoard(text: string): NoteBoard {
+  return parseNoteBoardFile(text).board;
 }
 
 

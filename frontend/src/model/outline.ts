@@ -13,6 +13,7 @@ import {
   readNonEmptyString,
   readString,
   serializeBoard,
+  type BoardRead,
   type JsonObject,
   type KeyOrder,
 } from "./board-file";
@@ -121,7 +122,7 @@ function readOutline(from: JsonObject, index: number, reader: BoardReader): Outl
 const defaultOutlines = () => [defaultOutline()];
 
 /** Every outline of the file; never fails, never empty. */
-export function parseOutlines(text: string): Outline[] {
+export function parseOutlinesFile(text: string): BoardRead<Outline[]> {
   return readBoardFile(text, defaultOutlines, (file, reader) => {
     const listed = file["outlines"];
     if (Array.isArray(listed) && listed.length > 0) {
@@ -135,6 +136,10 @@ export function parseOutlines(text: string): Outline[] {
     }
     return defaultOutlines();
   });
+}
+
+export function parseOutlines(text: string): Outline[] {
+  return parseOutlinesFile(text).board;
 }
 
 // Writing

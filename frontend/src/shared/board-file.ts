@@ -1,18 +1,24 @@
 // A view's board file: read and parsed once when the view is shown, edited
 // in memory, and written whole through the one autosave. Build the host anew
 // (a React key) for another file: the pending change of the old one is
-// written to the old file as it closes.
+// written to the old file as it closes. A file read only in part (over the
+// item cap) is shown but never written: the write would delete the rest.
 
 import { useCallback, useRef } from "react";
+import type { BoardRead } from "../model/board-file";
 import { useAutosave } from "./autosave";
 import type { SaveState } from "./autosave";
 import { useLoad } from "./load";
+
+/** What a view shows over a board file that was read only in part. */
+export const READ_ONLY_MESSAGE =
+  "This file holds more than 20,000 items, so it opens read-only: saving it here would lose the rest.";
 
 export interface BoardFileSource<T> {
   read: () => Promise<string>;
   write: (text: string) => Promise<unknown>;
   /** Lenient: never throws (see model/board-file). */
-  parse: (text: string) => T;
+  parse: (text: string) => BoardRead<T>;
   serialize: (board: T) => string;
   /** After each successful write, with the board written. */
   saved?: (board: T) => void;
@@ -23,10 +29,13 @@ export interface BoardFile<T> {
   board: T | undefined;
   /** The message of a failed read; the board then stays unwritten. */
   loadError: string;
+  /** The file holds more items than are read: edits are refused and nothing is written. */
+  readOnly: boolean;
   save: SaveState;
   /**
    * Changes the board and schedules its write. Ignored until the file was
-   * read, so that a default board never replaces a file it has not seen.
+   * read, so that a default board never replaces a file it has not seen, and
+   * for a file read only in part.
    */
   edit(change: (board: T) => T): void;
   /** The latest board, for steps that finish after an await. */
@@ -38,42 +47,43 @@ export interface BoardFile<T> {
 export function useBoardFile<T>(source: BoardFileSource<T>): BoardFile<T> {
   const sourceRef = useRef(source);
   sourceRef.current = source;
-  const latest = useRef<T | undefined>(undefined);
+  const latest = useRef<BoardRead<T> | undefined>(undefined);
 
   const loaded = useLoad(async () => {
     const { read, parse } = sourceRef.current;
-    const board = parse(await read());
-    latest.current = board;
-    return board;
+    const file = parse(await read());
+    latest.current = file;
+    return file;
   }, []);
   const { update } = loaded;
 
   const autosave = useAutosave(async () => {
-    const board = latest.current;
-    if (board === undefined) return;
+    const held = latest.current;
+    if (held === undefined || held.partial) return;
     const { write, serialize, saved } = sourceRef.current;
-    await write(serialize(board));
-    saved?.(board);
+    await write(serialize(held.board));
+    saved?.(held.board);
   });
   const { changed, discard } = autosave;
 
   const edit = useCallback(
     (change: (board: T) => T) => {
       const held = latest.current;
-      if (held === undefined) return;
-      const next = change(held);
-      if (next === held) return;
+      if (held === undefined || held.partial) return;
+      const next = { board: change(held.board), partial: false };
+      if (next.board === held.board) return;
       latest.current = next;
       update(() => next);
       changed();
     },
     [update, changed],
   );
-  const readLatest = useCallback(() => latest.current, []);
+  const readLatest = useCallback(() => latest.current?.board, []);
 
   return {
-    board: loaded.data,
+    board: loaded.data?.board,
     loadError: loaded.error,
+    readOnly: loaded.data?.partial ?? false,
     save: { status: autosave.status, error: autosave.error },
     edit,
     latest: readLatest,

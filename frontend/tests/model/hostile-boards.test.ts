@@ -1,10 +1,12 @@
 // Board files that come from elsewhere: every board kind read through the
 // one lenient reader, with input crafted to lose data or harm the page.
 import { describe, expect, it } from "vitest";
-import { parseAtlas } from "../../src/model/atlas";
-import { parseCharacter } from "../../src/model/character";
-import { parseNoteBoard } from "../../src/model/note-board";
-import { parseOutlines } from "../../src/model/outline";
+import { parseAtlas, parseAtlasFile } from "../../src/model/atlas";
+import { BOARD_ITEM_CAP, type BoardRead } from "../../src/model/board-file";
+import { parseCharacter, parseCharacterFile } from "../../src/model/character";
+import { parseCodexEntryFile } from "../../src/model/codex-entry";
+import { parseNoteBoard, parseNoteBoardFile } from "../../src/model/note-board";
+import { parseOutlines, parseOutlinesFile } from "../../src/model/outline";
 
 const twice = <T extends object>(item: T, other: T) => [
   { id: "dup", ...item },
@@ -140,5 +142,69 @@ describe("a territory colour is taken only as #rrggbb", () => {
     { value: 7, expected: "#c97a6a" },
   ])("$value", ({ value, expected }) => {
     expect(color(value)).toBe(expected);
+  });
+});
+
+describe("a file over the item cap is read only in part", () => {
+  const items = (count: number) => Array.from({ length: count }, (_, i) => ({ id: `i${i}` }));
+  const counted = <T>({ board, partial }: BoardRead<T>, count: (board: T) => number) => ({ partial, count: count(board) });
+  const notes = [{ id: "a" }, { id: "b" }];
+  it.each([
+    {
+      name: "notes",
+      read: (extra: number) => counted(parseNoteBoardFile(file({ notes: items(BOARD_ITEM_CAP + extra) })), (board) => board.notes.length),
+    },
+    {
+      name: "notes and threads together",
+      read: (extra: number) =>
+        counted(
+          parseNoteBoardFile(file({ notes: [...notes, ...items(BOARD_ITEM_CAP - 3)], threads: [{ id: "t", from: "a", to: "b" }, ...items(extra)] })),
+          (board) => board.notes.length + board.threads.length,
+        ),
+    },
+    {
+      name: "outline nodes",
+      read: (extra: number) =>
+        counted(parseOutlinesFile(file({ outlines: [{ id: "o", nodes: items(BOARD_ITEM_CAP - 1 + extra) }] })), (outlines) => 1 + outlines[0]!.nodes.length),
+    },
+    {
+      name: "arc members",
+      read: (extra: number) =>
+        counted(
+          parseOutlinesFile(file({ outlines: [{ id: "o", groups: [{ id: "g", members: Array(BOARD_ITEM_CAP - 2 + extra).fill("n") }] }] })),
+          (outlines) => 2 + outlines[0]!.groups[0]!.members.length,
+        ),
+    },
+    {
+      name: "territory points",
+      read: (extra: number) =>
+        counted(
+          parseAtlasFile(file({ maps: [{ id: "m", regions: [{ id: "r", points: Array(BOARD_ITEM_CAP - 2 + extra).fill({ x: 0, y: 0 }) }] }] })),
+          (atlas) => 2 + atlas.maps[0]!.regions[0]!.points.length,
+        ),
+    },
+    {
+      name: "pins",
+      read: (extra: number) =>
+        counted(parseAtlasFile(file({ maps: [{ id: "m", pins: items(BOARD_ITEM_CAP - 1 + extra) }] })), (atlas) => 1 + atlas.maps[0]!.pins.length),
+    },
+    {
+      name: "attributes and beats",
+      read: (extra: number) =>
+        counted(parseCharacterFile(file({ attrs: items(BOARD_ITEM_CAP - 1), arc: items(1 + extra) })), (sheet) => sheet.attrs.length + sheet.arc.length),
+    },
+  ])("$name: whole at the cap, partial past it", ({ read }) => {
+    expect(read(0)).toEqual({ partial: false, count: BOARD_ITEM_CAP });
+    expect(read(5)).toEqual({ partial: true, count: BOARD_ITEM_CAP });
+  });
+
+  it("keeps the first notes, in order", () => {
+    const { board } = parseNoteBoardFile(file({ notes: items(BOARD_ITEM_CAP + 1) }));
+    expect([board.notes[0]?.id, board.notes.at(-1)?.id]).toEqual(["i0", `i${BOARD_ITEM_CAP - 1}`]);
+  });
+
+  it("reads small files and text that is no board whole", () => {
+    expect(parseNoteBoardFile("{").partial).toBe(false);
+    expect(parseCodexEntryFile(file({ title: "x" })).partial).toBe(false);
   });
 });

@@ -4,11 +4,11 @@
 
 import { type Ref, useEffect, useImperativeHandle, useState } from "react";
 import { saveStatusText } from "../../shared/autosave";
-import { useBoardFile } from "../../shared/board-file";
+import { READ_ONLY_MESSAGE, useBoardFile } from "../../shared/board-file";
 import {
   characterName,
   isCharacterEmpty,
-  parseCharacter,
+  parseCharacterFile,
   serializeCharacter,
   type CharacterRecord,
 } from "../../model/character";
@@ -43,7 +43,7 @@ export function CharacterSheet(props: CharacterSheetProps) {
   const file = useBoardFile({
     read: props.read,
     write: props.write,
-    parse: parseCharacter,
+    parse: parseCharacterFile,
     serialize: serializeCharacter,
     saved: (record) => props.onSaved(characterName(record.name, `${fallbackName}.json`)),
   });
@@ -70,9 +70,13 @@ export function CharacterSheet(props: CharacterSheetProps) {
   return (
     <div className="sheet">
       <div className="sheet-toolbar">
-        <button type="button" onClick={() => setMode(mode === "view" ? "edit" : "view")}>
-          {mode === "view" ? "Edit" : "Done"}
-        </button>
+        {file.readOnly ? (
+          <p className="message">{READ_ONLY_MESSAGE}</p>
+        ) : (
+          <button type="button" onClick={() => setMode(mode === "view" ? "edit" : "view")}>
+            {mode === "view" ? "Edit" : "Done"}
+          </button>
+        )}
       </div>
       <div className="sheet-scroll">
         {mode === "edit" ? (

@@ -17,7 +17,7 @@ import {
   noteCentre,
   noteColors,
   notePayload,
-  parseNoteBoard,
+  parseNoteBoardFile,
   resizedNote,
   serializeNoteBoard,
   threadPayload,
@@ -33,7 +33,7 @@ import {
 import { newId } from "../../model/ids";
 import { trashTitle } from "../../model/trash-records";
 import type { SaveState } from "../../shared/autosave";
-import { useBoardFile } from "../../shared/board-file";
+import { READ_ONLY_MESSAGE, useBoardFile } from "../../shared/board-file";
 import { IconButton } from "../../shared/IconButton";
 import { sendToTrash } from "../../shared/send-to-trash";
 import type { SectionProps } from "../../shell/section-props";
@@ -74,10 +74,10 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
   const file = useBoardFile<NoteBoard>({
     read: () => api.ReadNoteBoard(path),
     write: (text) => api.WriteNoteBoard(path, text),
-    parse: parseNoteBoard,
+    parse: parseNoteBoardFile,
     serialize: serializeNoteBoard,
   });
-  const { board, edit, latest } = file;
+  const { board, edit, latest, readOnly } = file;
   const [view, setView] = useState<BoardView>(INITIAL_VIEW);
   const viewRef = useRef(view);
   viewRef.current = view;
@@ -142,12 +142,12 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
     (id: string) => {
       const held = latest();
       const payload = held && threadPayload(held, id);
-      if (!held || !payload) return;
+      if (!held || !payload || readOnly) return;
       sendToTrash(path, "thread", trashTitle("thread", threadTrashText(held, payload.item)), payload).catch(() => undefined);
       change((current) => ({ ...current, threads: current.threads.filter((thread) => thread.id !== id) }));
       setSelectedThread(null);
     },
-    [latest, path, change],
+    [latest, path, change, readOnly],
   );
 
   // Delete or Backspace anywhere deletes the selected thread.
@@ -191,7 +191,7 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
   function deleteNote(id: string) {
     const held = latest();
     const payload = held && notePayload(held, id);
-    if (!held || !payload) return;
+    if (!held || !payload || readOnly) return;
     sendToTrash(path, "note", trashTitle("note", payload.item.note.text), payload).catch(() => undefined);
     change((current) => withoutNote(current, id));
     setPaletteNote(null);
@@ -207,7 +207,7 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
   }
 
   function onHandleDown(event: PointerEvent<HTMLElement>, note: StickyNote, handle: NoteHandle) {
-    if (event.button !== 0) return;
+    if (event.button !== 0 || readOnly) return;
     event.stopPropagation();
     event.preventDefault();
     viewport.current?.setPointerCapture(event.pointerId);
@@ -285,7 +285,7 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
   return (
     <div className="noteboard-view">
       <div className="noteboard-toolbar">
-        <button type="button" onClick={addNote} disabled={!board}>
+        <button type="button" onClick={addNote} disabled={!board || readOnly}>
           + Sticky note
         </button>
         <span className="toolbar-separator" />
@@ -299,6 +299,7 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
               title="Default color for new notes"
               aria-label={`Default color ${color}`}
               aria-pressed={board?.defaultColor === color}
+              disabled={readOnly}
               style={{ background: color }}
               onClick={() => change((held) => ({ ...held, defaultColor: color }))}
             />
@@ -315,13 +316,14 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
           Reset
         </button>
         <span className="toolbar-separator" />
-        <button type="button" title="Import a text file — each line becomes a note" onClick={() => void importNotes()} disabled={!board}>
+        <button type="button" title="Import a text file — each line becomes a note" onClick={() => void importNotes()} disabled={!board || readOnly}>
           Import notes
         </button>
         <span className="noteboard-status" role="status">
           {statusText(file.save, importFailed)}
         </span>
       </div>
+      {readOnly && <p className="message noteboard-read-only">{READ_ONLY_MESSAGE}</p>}
       <div
         ref={viewport}
         className={`noteboard-viewport${drafting ? " drawing" : ""}`}
@@ -381,6 +383,7 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
             <StickyNoteCard
               key={note.id}
               note={note}
+              readOnly={readOnly}
               highlighted={note.id === highlighted}
               paletteOpen={note.id === paletteNote}
               onHandleDown={(event, handle) => onHandleDown(event, note, handle)}

@@ -6,6 +6,8 @@ export type NoteHandle = "move" | "resize" | "thread";
 
 interface StickyNoteCardProps {
   note: StickyNote;
+  /** Shown, not changed: no handles, no delete, no typing. */
+  readOnly: boolean;
   highlighted: boolean;
   paletteOpen: boolean;
   onHandleDown: (event: PointerEvent<HTMLElement>, handle: NoteHandle) => void;
@@ -20,7 +22,7 @@ interface StickyNoteCardProps {
 const keep = (event: PointerEvent) => event.stopPropagation();
 
 export function StickyNoteCard(props: StickyNoteCardProps) {
-  const { note, highlighted, paletteOpen, onHandleDown } = props;
+  const { note, readOnly, highlighted, paletteOpen, onHandleDown } = props;
   return (
     <div
       className={`sticky-note${highlighted ? " highlighted" : ""}`}
@@ -34,12 +36,15 @@ export function StickyNoteCard(props: StickyNoteCardProps) {
           title="Change color"
           aria-label="Change color"
           style={{ background: note.color }}
+          disabled={readOnly}
           onPointerDown={keep}
           onClick={props.onTogglePalette}
         />
-        <IconButton className="icon-button note-delete" title="Delete note" onPointerDown={keep} onClick={props.onDelete}>
-          ✕
-        </IconButton>
+        {!readOnly && (
+          <IconButton className="icon-button note-delete" title="Delete note" onPointerDown={keep} onClick={props.onDelete}>
+            ✕
+          </IconButton>
+        )}
       </div>
       {paletteOpen && (
         <div className="note-palette" role="group" aria-label="Note color" onPointerDown={keep}>
@@ -60,6 +65,7 @@ export function StickyNoteCard(props: StickyNoteCardProps) {
         className="note-text"
         placeholder="Note…"
         spellCheck
+        readOnly={readOnly}
         value={note.text}
         aria-label="Note text"
         onChange={(event) => props.onText(event.target.value)}

@@ -14,7 +14,7 @@ import {
   changeCards,
   documentCard,
   kindGlyphs,
-  parseOutlines,
+  parseOutlinesFile,
   reconcileOutlines,
   serializeOutlines,
   storyPoint,
@@ -27,6 +27,7 @@ import {
 } from "../../model/outline";
 import { trashTitle } from "../../model/trash-records";
 import { saveStatusText, useAutosave } from "../../shared/autosave";
+import { READ_ONLY_MESSAGE } from "../../shared/board-file";
 import { errorMessage } from "../../shared/errors";
 import { IconButton } from "../../shared/IconButton";
 import { useLoad, useWhileShown } from "../../shared/load";
@@ -58,6 +59,8 @@ interface Board {
   scenes: ChapterInfo[];
   chapters: ChapterInfo[];
   trash: TrashItem[];
+  /** The file holds more items than were read: never written, or the rest would be lost. */
+  readOnly: boolean;
 }
 
 interface Assigning {
@@ -88,11 +91,11 @@ async function loadBoard(path: string): Promise<Board> {
     api.ListChapters(path),
     api.ListTrash(path),
   ]);
-  const parsed = parseOutlines(text);
+  const { board: parsed, partial } = parseOutlinesFile(text);
   const outlines = reconcileOutlines(parsed, { scenes, chapters, trash, projectPath: path });
   const written = serializeOutlines(outlines);
-  if (written !== serializeOutlines(parsed)) void api.WriteOutline(path, written).catch(() => undefined);
-  return { outlines, scenes, chapters, trash };
+  if (!partial && written !== serializeOutlines(parsed)) void api.WriteOutline(path, written).catch(() => undefined);
+  return { outlines, scenes, chapters, trash, readOnly: partial };
 }
 
 function OutlineBoard({ project, focusTarget }: SectionProps) {
@@ -142,7 +145,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
   const edit = useCallback(
     (change: (outlines: Outline[]) => Outline[]) => {
       const held = latest.current;
-      if (!held) return;
+      if (!held || live.current.board?.readOnly) return;
       const next = change(held);
       if (next === held) return;
       latest.current = next;
@@ -568,6 +571,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
       )}
       <div className="outline-main">
         <div className="outline-scroll" style={{ paddingLeft: arcRoom(lanes) }}>
+          {board?.readOnly && <p className="outline-message message">{READ_ONLY_MESSAGE}</p>}
           {message && (
             <p className="outline-message message" role="alert">
               {message}

@@ -7,7 +7,7 @@ import type { Project } from "../../bridge/records";
 import {
   DEFAULT_TERRITORY_COLOR,
   changeMap,
-  parseAtlas,
+  parseAtlasFile,
   serializeAtlas,
   type Atlas,
   type AtlasMap,
@@ -17,7 +17,7 @@ import type { CodexListing } from "../../model/codex-entry";
 import { newId } from "../../model/ids";
 import { trashTitle } from "../../model/trash-records";
 import { blurOnEnter } from "../../shared/blur-on-enter";
-import { useBoardFile } from "../../shared/board-file";
+import { READ_ONLY_MESSAGE, useBoardFile } from "../../shared/board-file";
 import { errorMessage } from "../../shared/errors";
 import { DocColumnHeader } from "../../shared/DocColumnHeader";
 import { IconButton } from "../../shared/IconButton";
@@ -58,7 +58,7 @@ export function AtlasView({ project, entries, onOpenEntry }: AtlasViewProps) {
   const file = useBoardFile<Atlas>({
     read: () => api.ReadAtlas(path),
     write: (text) => api.WriteAtlas(path, text),
-    parse: parseAtlas,
+    parse: parseAtlasFile,
     serialize: serializeAtlas,
   });
   const { board: atlas, edit } = file;
@@ -84,7 +84,7 @@ export function AtlasView({ project, entries, onOpenEntry }: AtlasViewProps) {
 
   function deleteMap(gone: AtlasMap) {
     const index = atlas?.maps.indexOf(gone) ?? -1;
-    if (index < 0) return;
+    if (index < 0 || file.readOnly) return;
     void sendToTrash(path, "map", trashTitle("map", gone.name), { parent: "", index, item: gone }).catch(() => undefined);
     edit((held) => ({ maps: held.maps.filter((held) => held.id !== gone.id) }));
     if (gone.id === map?.id) setCurrentId(null);
@@ -113,7 +113,8 @@ export function AtlasView({ project, entries, onOpenEntry }: AtlasViewProps) {
       map={map}
       entries={entries}
       saveText={atlasSaveText(file.save)}
-      message={message}
+      message={file.readOnly ? READ_ONLY_MESSAGE : message}
+      readOnly={file.readOnly}
       onEditMap={(change) => edit((held) => changeMap(held, map.id, change))}
       onChooseMap={setCurrentId}
       onAddMap={() => void addMap()}
@@ -134,6 +135,8 @@ interface MapScreenProps {
   onChooseMap: (id: string) => void;
   onAddMap: () => void;
   onDeleteMap: (map: AtlasMap) => void;
+  /** Markers are not sent to the trash: the atlas keeps them. */
+  readOnly: boolean;
   onOpenEntry: (filename: string) => void;
 }
 
@@ -196,7 +199,7 @@ function MapScreen(props: MapScreenProps) {
     const list: readonly { id: string; label: string }[] = marker.kind === "pin" ? map.pins : map.regions;
     const index = list.findIndex((item) => item.id === marker.id);
     const item = list[index];
-    if (!item) return;
+    if (!item || props.readOnly) return;
     const payload = { parent: map.id, index, item };
     void sendToTrash(path, marker.kind, trashTitle(marker.kind, item.label), payload).catch(() => undefined);
     onEditMap((held) => removeMarker(held, marker));

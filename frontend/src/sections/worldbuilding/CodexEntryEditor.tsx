@@ -5,6 +5,7 @@ import { type Ref, useEffect, useId, useImperativeHandle, useState } from "react
 import {
   isCodexEntryEmpty,
   parseCodexEntry,
+  parseCodexEntryFile,
   serializeCodexEntry,
   type CodexEntry,
 } from "../../model/codex-entry";
@@ -46,7 +47,7 @@ export function CodexEntryEditor({ read, write, onSaved, fallbackTitle, categori
       const { title, category } = parseCodexEntry(text);
       onSaved({ title: trimSpace(title) || fallbackTitle, category: trimSpace(category) });
     },
-    parse: parseCodexEntry,
+    parse: parseCodexEntryFile,
     serialize: serializeCodexEntry,
   });
   const { board: entry, edit, discard } = file;
