@@ -1,12 +1,14 @@
-// Reading the whole book for the search index in two parallel waves: the
-// lists and board files, then every document and record file. A failed read
-// counts as missing content; building never fails.
+// Reading the whole book for the search index in two waves: the lists and
+// board files, then every document and record file, a few at a time, each
+// made into its record as it arrives. A failed read counts as missing
+// content; building never fails.
 
 import type { Api } from "../bridge/api";
 import type { Project } from "../bridge/records";
 import { docFormat } from "../model/document";
+import { mapAtMost } from "./bounded";
 import type { SearchRecord } from "./matching";
-import { indexRecords, type ReadFile } from "./records";
+import { characterRecord, codexRecord, documentRecord, indexRecords } from "./records";
 
 export type IndexApi = Pick<
   Api,
@@ -23,11 +25,21 @@ export type IndexApi = Pick<
   | "ReadCodexEntry"
 >;
 
+/**
+ * Files read at once. Every read is a call of its own, and a book of 100,000
+ * chapters asked for all of them together held every call, its thread and
+ * its answer at the same time.
+ */
+export const READS_AT_ONCE = 16;
+
 const list = <T,>(call: Promise<T[] | null>): Promise<T[]> => call.then((value) => value ?? [], () => []);
 const text = (call: Promise<string | null>): Promise<string> => call.then((value) => value ?? "", () => "");
 
+type Read = () => Promise<SearchRecord>;
+
 export async function buildSearchIndex(api: IndexApi, project: Project): Promise<SearchRecord[]> {
   const path = project.path;
+  const format = docFormat(project.meta.manuscriptFormat);
   const [chapterList, sceneList, outline, characterFiles, codexFiles, atlas, noteBoard] = await Promise.all([
     list(api.ListChapters(path)),
     list(api.ListScenes(path)),
@@ -37,22 +49,15 @@ export async function buildSearchIndex(api: IndexApi, project: Project): Promise
     text(api.ReadAtlas(path)),
     text(api.ReadNoteBoard(path)),
   ]);
-  const files = (names: string[], read: (name: string) => Promise<string>): Promise<ReadFile>[] =>
-    names.map((filename) => text(read(filename)).then((content) => ({ filename, text: content })));
-  const [chapters, scenes, characters, codex] = await Promise.all([
-    Promise.all(chapterList.map((info) => text(api.ReadChapter(path, info.filename)).then((content) => ({ info, text: content })))),
-    Promise.all(sceneList.map((info) => text(api.ReadScene(path, info.filename)).then((content) => ({ info, text: content })))),
-    Promise.all(files(characterFiles, (name) => api.ReadCharacter(path, name))),
-    Promise.all(files(codexFiles, (name) => api.ReadCodexEntry(path, name))),
-  ]);
-  return indexRecords({
-    format: docFormat(project.meta.manuscriptFormat),
-    chapters,
-    scenes,
-    outline,
-    characters,
-    codex,
-    atlas,
-    noteBoard,
-  });
+  // One queue for every file, so that the few reads at a time are shared.
+  const reads: Read[][] = [
+    chapterList.map((info) => async () => documentRecord({ info, text: await text(api.ReadChapter(path, info.filename)) }, "chapter", format)),
+    sceneList.map((info) => async () => documentRecord({ info, text: await text(api.ReadScene(path, info.filename)) }, "scene", format)),
+    characterFiles.map((filename) => async () => characterRecord({ filename, text: await text(api.ReadCharacter(path, filename)) })),
+    codexFiles.map((filename) => async () => codexRecord({ filename, text: await text(api.ReadCodexEntry(path, filename)) })),
+  ];
+  const records = await mapAtMost(reads.flat(), READS_AT_ONCE, (read) => read());
+  const [chapters = [], scenes = [], characters = [], codex = []] = reads.map((group) => records.splice(0, group.length));
+  const listed = [...chapterList, ...sceneList];
+  return indexRecords({ chapters, scenes, listed, outline, characters, codex, atlas, noteBoard });
 }

@@ -22,14 +22,18 @@ export interface ReadFile {
   text: string;
 }
 
-/** Everything the index is made of, as the two waves of reads gave it. */
-export interface ProjectTexts {
-  format: DocFormat;
-  chapters: ReadDocument[];
-  scenes: ReadDocument[];
+/**
+ * What the index is made of: a record for each file read one by one, made
+ * as soon as it is read, and the texts of the board files.
+ */
+export interface IndexParts {
+  chapters: SearchRecord[];
+  scenes: SearchRecord[];
+  /** The listed chapters and scenes, whose titles the outline's cards show. */
+  listed: readonly ChapterInfo[];
   outline: string;
-  characters: ReadFile[];
-  codex: ReadFile[];
+  characters: SearchRecord[];
+  codex: SearchRecord[];
   atlas: string;
   noteBoard: string;
 }
@@ -39,17 +43,15 @@ function fields(...pairs: [string, string][]): SearchField[] {
   return pairs.filter(([, text]) => trimSpace(text) !== "").map(([label, text]) => ({ label, text }));
 }
 
-function documentRecords(docs: readonly ReadDocument[], kind: "chapter" | "scene", format: DocFormat): SearchRecord[] {
-  return docs.map(({ info, text }) => {
-    const { title, body } = splitDocument(text, format);
-    return {
-      section: "manuscript",
-      focusTarget: manuscriptTarget({ kind, filename: info.filename }),
-      kind: kind === "chapter" ? "Chapter" : "Scene",
-      title: trimSpace(title) || info.title,
-      fields: fields(["title", title], ["text", body]),
-    };
-  });
+export function documentRecord({ info, text }: ReadDocument, kind: "chapter" | "scene", format: DocFormat): SearchRecord {
+  const { title, body } = splitDocument(text, format);
+  return {
+    section: "manuscript",
+    focusTarget: manuscriptTarget({ kind, filename: info.filename }),
+    kind: kind === "chapter" ? "Chapter" : "Scene",
+    title: trimSpace(title) || info.title,
+    fields: fields(["title", title], ["text", body]),
+  };
 }
 
 const cardKinds = { point: "Story point", scene: "Scene", chapter: "Chapter" } as const;
@@ -80,7 +82,7 @@ function outlineRecords(outlines: readonly Outline[], titles: ReadonlyMap<string
   });
 }
 
-function characterRecord({ filename, text }: ReadFile): SearchRecord {
+export function characterRecord({ filename, text }: ReadFile): SearchRecord {
   const sheet = parseCharacter(text);
   return {
     section: "characters",
@@ -98,7 +100,7 @@ function characterRecord({ filename, text }: ReadFile): SearchRecord {
   };
 }
 
-function codexRecord({ filename, text }: ReadFile): SearchRecord {
+export function codexRecord({ filename, text }: ReadFile): SearchRecord {
   const entry = parseCodexEntry(text);
   return {
     section: "worldbuilding",
@@ -142,16 +144,16 @@ function noteRecords(boardText: string): SearchRecord[] {
   }));
 }
 
-export function indexRecords(texts: ProjectTexts): SearchRecord[] {
+export function indexRecords(parts: IndexParts): SearchRecord[] {
   const titles = new Map<string, string>();
-  for (const { info } of [...texts.chapters, ...texts.scenes]) titles.set(info.filename, info.title);
+  for (const info of parts.listed) titles.set(info.filename, info.title);
   return [
-    ...documentRecords(texts.chapters, "chapter", texts.format),
-    ...documentRecords(texts.scenes, "scene", texts.format),
-    ...outlineRecords(parseOutlines(texts.outline), titles),
-    ...texts.characters.map(characterRecord),
-    ...texts.codex.map(codexRecord),
-    ...mapRecords(texts.atlas),
-    ...noteRecords(texts.noteBoard),
+    ...parts.chapters,
+    ...parts.scenes,
+    ...outlineRecords(parseOutlines(parts.outline), titles),
+    ...parts.characters,
+    ...parts.codex,
+    ...mapRecords(parts.atlas),
+    ...noteRecords(parts.noteBoard),
   ];
 }

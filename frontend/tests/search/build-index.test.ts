@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { buildSearchIndex, type IndexApi } from "../../src/search/build-index";
+import { READS_AT_ONCE, buildSearchIndex, type IndexApi } from "../../src/search/build-index";
 
 const project = { path: "/book", meta: { manuscriptFormat: "" } } as Parameters<typeof buildSearchIndex>[1];
 
@@ -53,5 +53,34 @@ describe("buildSearchIndex", () => {
       ["character-01.json", "character-01", 0],
       ["n", "storm", 1],
     ]);
+  });
+
+  it("reads a book of many chapters a few files at a time, and keeps each chapter's record", async () => {
+    const chapters = Array.from({ length: 5 * READS_AT_ONCE }, (_, i) => ({ filename: `c${i}.md`, title: `C${i}`, wordCount: 1 }));
+    let reading = 0;
+    let most = 0;
+    const read = async (name: string) => {
+      most = Math.max(most, ++reading);
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      reading--;
+      return `# ${name}\n\nstorm`;
+    };
+    const none = () => Promise.resolve([]);
+    const api: IndexApi = {
+      ListChapters: () => Promise.resolve(chapters),
+      ListScenes: none,
+      ReadOutline: () => Promise.resolve(""),
+      ListCharacters: () => Promise.resolve(["a.json", "b.json"]),
+      ListCodexEntries: none,
+      ReadAtlas: () => Promise.resolve(""),
+      ReadNoteBoard: () => Promise.resolve(""),
+      ReadChapter: (_, name) => read(name),
+      ReadScene: (_, name) => read(name),
+      ReadCharacter: (_, name) => read(name).then(() => JSON.stringify({ name })),
+      ReadCodexEntry: (_, name) => read(name),
+    };
+    const records = await buildSearchIndex(api, project);
+    expect(most).toBe(READS_AT_ONCE);
+    expect(records.map((r) => r.title)).toEqual([...chapters.map((c) => c.filename), "a.json", "b.json"]);
   });
 });

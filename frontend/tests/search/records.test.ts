@@ -1,11 +1,11 @@
 import { describe, expect, it } from "vitest";
 import { serializeOutlines, storyPoint, documentCard } from "../../src/model/outline";
-import { indexRecords, noteTitle, type ProjectTexts } from "../../src/search/records";
+import { characterRecord, codexRecord, documentRecord, indexRecords, noteTitle, type IndexParts } from "../../src/search/records";
 
-const empty: ProjectTexts = {
-  format: "md",
+const empty: IndexParts = {
   chapters: [],
   scenes: [],
+  listed: [],
   outline: "",
   characters: [],
   codex: [],
@@ -14,11 +14,15 @@ const empty: ProjectTexts = {
 };
 
 describe("indexRecords", () => {
+  const chapterInfo = { filename: "chapter-01.md", title: "Listed", wordCount: 3 };
+  const sceneInfo = { filename: "scene-01.md", title: "Scene Listed", wordCount: 0 };
+
   it("makes one record per item in index order, fields left out when blank", () => {
     const records = indexRecords({
       ...empty,
-      chapters: [{ info: { filename: "chapter-01.md", title: "Listed", wordCount: 3 }, text: "#  Storm \n\nThe body." }],
-      scenes: [{ info: { filename: "scene-01.md", title: "Scene Listed", wordCount: 0 }, text: "no heading" }],
+      chapters: [documentRecord({ info: chapterInfo, text: "#  Storm \n\nThe body." }, "chapter", "md")],
+      scenes: [documentRecord({ info: sceneInfo, text: "no heading" }, "scene", "md")],
+      listed: [chapterInfo, sceneInfo],
       outline: serializeOutlines([
         {
           id: "o1",
@@ -33,8 +37,8 @@ describe("indexRecords", () => {
           text: JSON.stringify({ name: " Ada ", attrs: [{ id: "a", label: " ", value: "tall" }, { id: "b", label: "Eyes", value: "" }], arc: [{ id: "x", text: "one" }, { id: "y", text: "two" }] }),
         },
         { filename: "character-02.json", text: "{broken" },
-      ],
-      codex: [{ filename: "entry-01.json", text: JSON.stringify({ title: "", category: "Magic", body: "Runes" }) }],
+      ].map(characterRecord),
+      codex: [codexRecord({ filename: "entry-01.json", text: JSON.stringify({ title: "", category: "Magic", body: "Runes" }) })],
       atlas: JSON.stringify({ maps: [{ id: "m", name: "North", pins: [{ id: "p", label: "Oak" }, { id: "q", label: "" }, { id: "r", label: "Ash" }], regions: [{ id: "t", label: "Vale" }] }] }),
       noteBoard: JSON.stringify({ notes: [{ id: "n1", text: "\n  \n  " + "w".repeat(70) + "  \nmore" }, { id: "n2", text: "" }] }),
     });
@@ -69,12 +73,8 @@ describe("indexRecords", () => {
   });
 
   it("reads plain-text chapters by their first line", () => {
-    const [chapter] = indexRecords({
-      ...empty,
-      format: "txt",
-      chapters: [{ info: { filename: "chapter-01.txt", title: "x", wordCount: 0 }, text: "Title line\n\nBody" }],
-    });
-    expect(chapter?.title).toBe("Title line");
+    const chapter = documentRecord({ info: { filename: "chapter-01.txt", title: "x", wordCount: 0 }, text: "Title line\n\nBody" }, "chapter", "txt");
+    expect(chapter.title).toBe("Title line");
   });
 
   it.each([
