@@ -144,6 +144,29 @@ it("restores a chapter, fails a pin whose map is gone back into the trash, and e
   expect(app.pageErrors).toEqual([]);
 });
 
+it("selects text in a note by dragging over it, without panning the board", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Tide Notes");
+  const notes = [{ id: "n", x: 100, y: 100, w: 300, h: 160, color: "#bfbfbf", text: "Storm at sea tonight" }];
+  await app.call("WriteNoteBoard", book, JSON.stringify({ version: 1, defaultColor: "#bfbfbf", notes, threads: [] }));
+  await openSection(page, "Note Board");
+  const text = note(page, "Storm at sea tonight").locator("textarea");
+  const before = await text.boundingBox();
+  if (!before) throw new Error("not shown");
+
+  const y = before.y + 14;
+  await page.mouse.move(before.x + 8, y);
+  await page.mouse.down();
+  await page.mouse.move(before.x + 120, y, { steps: 8 });
+  await page.mouse.up();
+  expect(await text.boundingBox()).toEqual(before);
+  const selected = await text.evaluate((field: HTMLTextAreaElement) => field.value.slice(field.selectionStart, field.selectionEnd));
+  expect(selected.length).toBeGreaterThan(3);
+  expect("Storm at sea tonight".startsWith(selected)).toBe(true);
+  expect(app.pageErrors).toEqual([]);
+});
+
 it("finds a word across the book with Ctrl+F and jumps to it", async () => {
   const app = await startApp();
   const { page } = app;

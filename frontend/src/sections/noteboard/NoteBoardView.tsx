@@ -42,8 +42,6 @@ import "./noteboard.css";
 
 interface Pan {
   pointerId: number;
-  /** Pressed on a note's text area: the click that follows is the note's. */
-  onNote: boolean;
   start: Point;
   startView: BoardView;
   moved: boolean;
@@ -88,7 +86,7 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
   const [importFailed, setImportFailed] = useState(false);
   const viewport = useRef<HTMLDivElement>(null);
   const pan = useRef<Pan | null>(null);
-  // What the click after a press should do: nothing after a pan or a press on a note.
+  // The click that ends a pan does nothing more.
   const clickIgnored = useRef(false);
   const drag = useRef<NoteDrag | null>(null);
 
@@ -197,13 +195,15 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
     setPaletteNote(null);
   }
 
-  // Pointer handling: a press on the board pans; presses on a note's handles drag the note.
+  // Pointer handling: a press on the board pans; presses on a note's handles
+  // drag the note; a press in a note's text is the text's (placing the caret,
+  // selecting words), so it never pans.
 
   function onViewportDown(event: PointerEvent<HTMLDivElement>) {
     if (event.button !== 0) return;
+    if (event.target instanceof Element && event.target.closest(".sticky-note")) return;
     event.currentTarget.setPointerCapture(event.pointerId);
-    const onNote = event.target instanceof Element && event.target.closest(".sticky-note") !== null;
-    pan.current = { pointerId: event.pointerId, onNote, start: { x: event.clientX, y: event.clientY }, startView: view, moved: false };
+    pan.current = { pointerId: event.pointerId, start: { x: event.clientX, y: event.clientY }, startView: view, moved: false };
   }
 
   function onHandleDown(event: PointerEvent<HTMLElement>, note: StickyNote, handle: NoteHandle) {
@@ -257,7 +257,7 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
       return;
     }
     if (pan.current && pan.current.pointerId === event.pointerId) {
-      clickIgnored.current = pan.current.moved || pan.current.onNote;
+      clickIgnored.current = pan.current.moved;
       pan.current = null;
     }
   }

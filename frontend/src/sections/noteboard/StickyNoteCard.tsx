@@ -17,8 +17,8 @@ interface StickyNoteCardProps {
   onText: (text: string) => void;
 }
 
-// Presses on the handles, buttons and palette stay with the note; only the
-// text area passes its presses on to the board (which may pan).
+// Presses on the handles, buttons and palette stay with the note; a press in
+// the text area reaches the board, which leaves it to the text.
 const keep = (event: PointerEvent) => event.stopPropagation();
 
 export function StickyNoteCard(props: StickyNoteCardProps) {
