@@ -1,5 +1,5 @@
 import { existsSync } from "node:fs";
-import { readdir, readFile } from "node:fs/promises";
+import { readdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterEach, expect, it } from "vitest";
@@ -288,5 +288,46 @@ it("reorders chapters from the keyboard and keeps the focus on a row when one go
   await page.keyboard.press("Enter");
   await expect.poll(() => titles(page, "chapter")).toEqual(["Chapter 2"]);
   await expect.poll(focused).toBe("Chapter 2");
+  expect(app.pageErrors).toEqual([]);
+});
+
+it("opens a chapter over 5 MB read-only with a notice, answers at once, and leaves its file as it was", async () => {
+  app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Heavy Tome");
+  const paragraph = "The river ran on past the mill and the stones of the ford. ".repeat(20) + "\n\n";
+  const text = "# The Flood\n\n" + paragraph.repeat(Math.ceil(6_000_000 / paragraph.length));
+  const file = join(book, "manuscript", "chapter-02.md");
+  await writeFile(file, text);
+  await reopenManuscript(page);
+
+  // The longest the page goes without drawing a frame while the chapter opens.
+  await page.evaluate(() => {
+    const watch = window as unknown as { longestFrameGap: number };
+    watch.longestFrameGap = 0;
+    let last = performance.now();
+    const tick = (now: number) => {
+      watch.longestFrameGap = Math.max(watch.longestFrameGap, now - last);
+      last = now;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+  await row(page, "The Flood").getByRole("button", { name: "The Flood" }).click();
+  await page.getByText("This document is over 5 MB, too large to edit here", { exact: false }).waitFor();
+  const longestGap = () =>
+    page.evaluate(() => new Promise<number>((resolve) => requestAnimationFrame(() => resolve((window as unknown as { longestFrameGap: number }).longestFrameGap))));
+  expect(await longestGap()).toBeLessThan(1000);
+  expect(await page.getByRole("textbox", { name: "Title" }).inputValue()).toBe("The Flood");
+  expect(await page.locator(".editor-preview").textContent()).toMatch(/^The river ran on.*…$/s);
+
+  // Keys in the read-only title change nothing; leaving writes nothing.
+  await page.getByRole("textbox", { name: "Title" }).press("End");
+  await page.keyboard.type("x");
+  await row(page, "Chapter 1").getByRole("button", { name: "Chapter 1" }).click();
+  await bodyField(page).waitFor();
+  await reopenManuscript(page);
+  await expect.poll(() => titles(page, "chapter")).toEqual(["Chapter 1", "The Flood"]);
+  expect(await readFile(file, "utf8")).toBe(text);
   expect(app.pageErrors).toEqual([]);
 });

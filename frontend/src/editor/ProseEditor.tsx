@@ -29,6 +29,7 @@ import { effectiveFocus, type FocusSettings, normalizeFocus } from "../model/foc
 import { BodyField } from "./BodyField";
 import { plainText } from "./blocks";
 import { indentEdit, outdentEdit } from "./indent";
+import { documentPreview, isTooLargeToEdit, READ_ONLY_NOTICE } from "./large-document";
 import { SegmentOverlay } from "./SegmentOverlay";
 import { applyEdit, type Replacement } from "../model/text-edit";
 import "./editor.css";
@@ -61,7 +62,11 @@ export interface ProseEditorProps {
 const SCROLLING_MS = 900;
 const BODY_PLACEHOLDER = "Start writing…";
 
-type Loading = { state: "loading" } | { state: "loaded" } | { state: "failed"; error: string };
+type Loading =
+  | { state: "loading" }
+  | { state: "loaded" }
+  | { state: "failed"; error: string }
+  | { state: "tooLarge"; title: string; beginning: string };
 
 function setRef<T>(ref: Ref<T> | undefined, value: T | null): void {
   if (typeof ref === "function") ref(value);
@@ -124,6 +129,10 @@ export function ProseEditor(props: ProseEditorProps) {
   useEffect(() => {
     whileShown(read()).then(
       (text) => {
+        if (isTooLargeToEdit(text)) {
+          setLoading({ state: "tooLarge", ...documentPreview(text, latest.current.format) });
+          return;
+        }
         const parts = splitDocument(text, latest.current.format);
         latest.current.title = parts.title;
         latest.current.body = parts.body;
@@ -414,6 +423,19 @@ export function ProseEditor(props: ProseEditorProps) {
     return (
       <div className="prose-editor">
         <p className="editor-error">{loading.error}</p>
+      </div>
+    );
+  }
+  if (loading.state === "tooLarge") {
+    return (
+      <div className="prose-editor">
+        <input className="editor-title" value={loading.title} aria-label="Title" readOnly />
+        <p className="editor-notice" role="status">
+          {READ_ONLY_NOTICE}
+        </p>
+        <pre className="editor-preview" aria-label="Text">
+          {loading.beginning}
+        </pre>
       </div>
     );
   }
