@@ -1,7 +1,8 @@
 // The outline board at 50 and at 500 cards (with 4 and 40 plot arcs), side by
 // side in one browser: the time from choosing the section to the first frame
-// showing every card and arc, and the time of a drag-and-drop reorder:
-// handling the drop and drawing the frame that shows it.
+// showing the spine (the board draws the cards near the screen and their
+// arcs), and the time of a drag-and-drop reorder: handling the drop and
+// drawing the frame that shows it.
 //
 // Run: cd frontend && npm run bench:outline   (after `make` has built the dev server)
 // Targets: 500 cards load within 10× of 50 cards, and a reorder at 500 cards
@@ -37,11 +38,11 @@ function outlineFile(cards: number): { text: string; scenes: string[] } {
   return { text: JSON.stringify({ version: 1, outlines: [{ id: "outline-1", name: "Main Plot", nodes, groups }] }), scenes };
 }
 
-// Clicks the section and resolves, in the page, once every card and arc is
-// drawn and the frame after that has run.
-async function timeLoad(page: Page, cards: number, arcs: number): Promise<number> {
+// Clicks the section and resolves, in the page, once the spine is drawn down
+// to its end zone and the frame after that has run.
+async function timeLoad(page: Page): Promise<number> {
   return page.evaluate(
-    ([cards, arcs]) =>
+    () =>
       new Promise<number>((resolve) => {
         const button = [...document.querySelectorAll<HTMLButtonElement>(".sidebar button")].find(
           (b) => b.textContent === "Outline",
@@ -49,8 +50,7 @@ async function timeLoad(page: Page, cards: number, arcs: number): Promise<number
         const start = performance.now();
         button.click();
         const check = () => {
-          const drawn =
-            document.querySelectorAll(".spine .card").length === cards && document.querySelectorAll(".spine .arc").length === arcs;
+          const drawn = document.querySelector(".spine .card") !== null && document.querySelector(".spine .end-zone") !== null;
           if (!drawn) return requestAnimationFrame(check);
           requestAnimationFrame(() => {
             const channel = new MessageChannel();
@@ -60,12 +60,11 @@ async function timeLoad(page: Page, cards: number, arcs: number): Promise<number
         };
         requestAnimationFrame(check);
       }),
-    [cards, arcs] as const,
   );
 }
 
 // One reorder through the page's own drag events: the second card onto the
-// connector above a card further down. Timed: handling the drop, plus drawing
+// connector above a card further down, within the first screens drawn. Timed: handling the drop, plus drawing
 // the next frame (from its animation callbacks until after it is drawn), so
 // that the wait for the display's next frame does not count.
 async function timeReorder(page: Page, to: number): Promise<number> {
@@ -122,17 +121,20 @@ it("loads and reorders an outline of 50 and of 500 cards", async () => {
     for (const size of SIZES) {
       await page.locator(".sidebar").getByRole("button", { name: "Manuscript" }).click();
       await app.call("WriteOutline", book, files[size]!.text);
-      loads[size]!.push(await timeLoad(page, size, size / 12.5));
+      loads[size]!.push(await timeLoad(page));
       if (round === 0) {
         for (let i = 0; i < WARM_UP + REORDERS; i++) {
-          const time = await timeReorder(page, 10 + (i % 5) * 6);
+          const time = await timeReorder(page, 4 + (i % 5) * 2);
           if (i >= WARM_UP) reorders[size]!.push(time);
           await page.waitForTimeout(50);
         }
-        // The drops moved cards: the spine still holds every card, in a new order.
-        expect(await page.locator(".spine .card").count()).toBe(size);
         // Let the autosave write the new order before the file is replaced.
         await page.locator(".outline-status", { hasText: "Saved" }).waitFor();
+        // The drops moved cards: the outline still holds every card, in a new order.
+        const saved = JSON.parse((await app.call("ReadOutline", book)) as string) as { outlines: { nodes: { id: string }[] }[] };
+        const order = saved.outlines[0]!.nodes.map((node) => node.id);
+        expect(order).toHaveLength(size);
+        expect(order).not.toEqual(order.map((_, i) => `n${i}`));
       }
     }
   }

@@ -1,6 +1,6 @@
 import { readFile, stat } from "node:fs/promises";
 import { join } from "node:path";
-import type { Page } from "playwright-core";
+import type { Locator, Page } from "playwright-core";
 import { afterEach, expect, it } from "vitest";
 import { createBook, startApp, type App } from "./support/app";
 import { bodyField } from "./support/body-field";
@@ -265,5 +265,67 @@ it("keeps a card's height while it is hovered or focused, so a drop aimed at the
   await page.mouse.up();
   await expect.poll(() => spine(page)).toEqual(["Beat 1", "Beat 2", "Beat 3"]);
   await page.locator(".outline-item", { has: beat }).locator(".arm-open", { hasText: "Harbour" }).waitFor();
+  expect(app.pageErrors).toEqual([]);
+});
+
+it("draws only the cards near the screen of a long outline, and brings in the card a focus, a drag or a jump holds", async () => {
+  app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Long Spine");
+  const arcs = [
+    { id: "near", label: "Near", members: ["n1", "n3"] },
+    { id: "far", label: "Far", members: ["n2990", "n2995"] },
+  ];
+  await app.call("WriteOutline", book, beatsOutline(3000, arcs));
+  await sidebar(page, "Outline").click();
+  const scroller = page.locator(".outline-scroll");
+  const drawnCards = () => page.locator(".spine .card").count();
+  const drawnArcs = () => page.locator(".arc").evaluateAll((shown) => shown.map((arc) => arc.getAttribute("data-arc-id")));
+  const inView = async (text: string) => {
+    const [box, view] = [await card(page, text).boundingBox(), await scroller.boundingBox()];
+    return box !== null && view !== null && box.y >= view.y && box.y + box.height <= view.y + view.height;
+  };
+  const toBottom = async () => {
+    await scroller.evaluate((element) => element.scrollTo(0, element.scrollHeight));
+    await card(page, "Beat 3000").waitFor();
+  };
+  await card(page, "Beat 1").waitFor();
+  expect(await drawnCards()).toBeLessThan(50);
+  expect(await drawnArcs()).toEqual(["near"]);
+
+  // The card being written in stays while the board scrolls away; Shift+Tab brings in the card above it.
+  await card(page, "Beat 3").getByPlaceholder("Story point").focus();
+  await toBottom();
+  expect(await drawnCards()).toBeLessThan(50);
+  expect(await drawnArcs()).toEqual(["far"]);
+  expect(await page.evaluate(() => (document.activeElement as HTMLInputElement | null)?.value)).toBe("Beat 3");
+  await page.keyboard.press("Shift+Tab");
+  expect(await page.evaluate(() => document.activeElement?.closest(".card")?.getAttribute("data-node-id"))).toBe("n1");
+  await expect.poll(() => inView("Beat 2"), { timeout: 5000 }).toBe(true);
+
+  // A card being dragged stays while the board scrolls, and drops far below.
+  const fire = (target: Locator, type: string) =>
+    target.evaluate((element, type) => {
+      element.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: new DataTransfer() }));
+    }, type);
+  const dragged = card(page, "Beat 5");
+  await fire(dragged, "dragstart");
+  await toBottom();
+  expect(await dragged.count()).toBe(1);
+  const connector = page.locator(".outline-item", { has: card(page, "Beat 3000") }).locator(".connector");
+  await fire(connector, "dragover");
+  await fire(connector, "drop");
+  await fire(dragged, "dragend");
+  await page.locator(".outline-status", { hasText: "Saved" }).waitFor();
+  expect((await outlineFile(book))[0]!.nodes.findIndex((node) => node.id === "n4")).toBe(2998);
+
+  // A jump from the project search brings in a card far from the screen and shows it.
+  await page.keyboard.press("Control+f");
+  await page.getByPlaceholder("Search this project…").fill("Beat 1501");
+  await page.locator(".search-hit", { hasText: "Beat 1501" }).click();
+  await page.locator('.card.highlighted[data-node-id="n1500"]').waitFor();
+  // The board scrolls there smoothly.
+  await expect.poll(() => inView("Beat 1501"), { timeout: 5000 }).toBe(true);
+  expect(await drawnCards()).toBeLessThan(50);
   expect(app.pageErrors).toEqual([]);
 });

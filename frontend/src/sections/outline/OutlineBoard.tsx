@@ -2,7 +2,7 @@
 // arcs, the outlines list, and the prose editor in place of the spine while a
 // document is open. The whole file is written through the one autosave.
 
-import { type DragEvent, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { type DragEvent, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { api } from "../../bridge";
 import type { ChapterInfo, TrashItem } from "../../bridge/records";
 import { DocumentEditor } from "../../editor/DocumentEditor";
@@ -34,13 +34,11 @@ import { useLoad, useWhileShown } from "../../shared/load";
 import { sendToTrash } from "../../shared/send-to-trash";
 import type { SectionProps } from "../../shell/section-props";
 import { type ArcActions, ArcLayer, arcRoom } from "./ArcLayer";
-import { type CardActions, cardBox, type DropKind, OutlineCard } from "./OutlineCard";
+import { type CardActions, CONNECTOR_PX, type DropKind, OutlineCard } from "./OutlineCard";
 import { OutlinesList } from "./OutlinesList";
 import {
   addOutline,
-  type ArcBox,
   arcLanes,
-  arcSpan,
   arcTrashText,
   finishAssigning,
   newArc,
@@ -51,6 +49,8 @@ import {
   toggleMember,
   upsertDoc,
 } from "./rules";
+import { arcBoxes, heldItems, meets } from "./spine-window";
+import { useSpineWindow } from "./use-spine-window";
 import "../../shared/doc-column.css";
 import "./outline.css";
 
@@ -76,6 +76,7 @@ interface DropPlace {
 }
 
 const HIGHLIGHT_MS = 2000;
+const NO_NODES: readonly OutlineNode[] = [];
 const DRAG_TYPE = "application/x-oakscribe-outline";
 
 /** A board per project folder and manuscript format: another one closes this one, writing its pending change. */
@@ -121,7 +122,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
   const [renaming, setRenaming] = useState<string | null>(null);
   const [dragged, setDragged] = useState<DragSource | null>(null);
   const [dropAt, setDropAt] = useState<DropPlace | null>(null);
-  const [arcBoxes, setArcBoxes] = useState<ReadonlyMap<string, ArcBox>>(new Map());
+  const [focusedCard, setFocusedCard] = useState<string | null>(null);
   const whileShown = useWhileShown();
 
   const outlines = board?.outlines ?? [];
@@ -213,45 +214,6 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
     [path, whileShown, setLists],
   );
 
-  // Card registry and arc measuring
-  const spine = useRef<HTMLDivElement>(null);
-  const cards = useRef(new Map<string, HTMLElement>());
-  const measureFrame = useRef(0);
-  const measure = useCallback(() => {
-    cancelAnimationFrame(measureFrame.current);
-    const spineElement = spine.current;
-    const outline = latest.current && shownOutline(latest.current, live.current.currentId);
-    if (!spineElement || !outline) return;
-    const origin = spineElement.getBoundingClientRect().top;
-    const next = new Map<string, ArcBox>();
-    for (const arc of outline.groups) {
-      const boxes = arc.members.flatMap((id) => {
-        const item = cards.current.get(id);
-        if (!item) return [];
-        const box = cardBox(item);
-        return [{ top: box.top - origin, height: box.height }];
-      });
-      const span = arcSpan(boxes);
-      if (span) next.set(arc.id, span);
-    }
-    setArcBoxes((held) => (sameBoxes(held, next) ? held : next));
-  }, []);
-  const resizes = useMemo(
-    () =>
-      typeof ResizeObserver === "undefined"
-        ? null
-        : new ResizeObserver(() => {
-            cancelAnimationFrame(measureFrame.current);
-            measureFrame.current = requestAnimationFrame(measure);
-          }),
-    [measure],
-  );
-  useEffect(() => () => resizes?.disconnect(), [resizes]);
-  useLayoutEffect(() => {
-    if (spine.current) resizes?.observe(spine.current);
-    measure();
-  }, [shown?.nodes, shown?.groups, openDoc, measure, resizes]);
-
   // Assigning ends whenever another outline is shown; its arcs stay as they are.
   const show = useCallback((id: string) => {
     setCurrentId(id);
@@ -261,6 +223,12 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
   // Focus target: once per target, after loading.
   const focused = useRef<string | null>(null);
   const [pendingFocus, setPendingFocus] = useState<string | null>(null);
+
+  // A long spine draws the cards near the screen, and the ones the writer holds.
+  const nodes = shown?.nodes ?? NO_NODES;
+  const draggedCard = dragged?.type === "node" ? (nodes[dragged.index]?.id ?? null) : (dragged?.nodeId ?? null);
+  const spineWindow = useSpineWindow(nodes, heldItems(nodes, focusedCard, [draggedCard, highlighted, pendingFocus]));
+  const { track, itemOf } = spineWindow;
   useEffect(() => {
     if (!board || !focusTarget || focused.current === focusTarget) return;
     focused.current = focusTarget;
@@ -274,14 +242,14 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
   useEffect(() => () => clearTimeout(highlightTimer.current), []);
   useEffect(() => {
     if (!pendingFocus) return;
-    const card = cards.current.get(pendingFocus);
+    const card = itemOf(pendingFocus);
     if (!card) return;
     setPendingFocus(null);
     card.scrollIntoView({ behavior: "smooth", block: "center" });
     setHighlighted(pendingFocus);
     clearTimeout(highlightTimer.current);
     highlightTimer.current = setTimeout(() => setHighlighted(null), HIGHLIGHT_MS);
-  }, [pendingFocus, shown?.id]);
+  }, [pendingFocus, shown?.id, itemOf]);
 
   const cardActions = useMemo<CardActions>(() => {
     const docOf = (nodeId: string, armId: string | null) => {
@@ -407,17 +375,14 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
         dropOn({ nodeId, place });
       },
       dragEnd: endDrag,
-      register: (nodeId, element) => {
-        const held = cards.current.get(nodeId);
-        if (held === element) return;
-        if (held) resizes?.unobserve(held);
-        if (element) {
-          cards.current.set(nodeId, element);
-          resizes?.observe(element);
-        } else {
-          cards.current.delete(nodeId);
-        }
+      focusIn: setFocusedCard,
+      focusOut: (nodeId, event) => {
+        // Focus moving on to a card is kept by that card: until it arrives, this one stays drawn.
+        const into = event.relatedTarget;
+        if (into instanceof Element && into.closest(".outline-item")) return;
+        setFocusedCard((held) => (held === nodeId ? null : held));
       },
+      register: track,
     };
 
     function dropOn(place: DropPlace) {
@@ -430,7 +395,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
         return nodes ? changeCards(outline, () => nodes) : outline;
       });
     }
-  }, [path, edit, editNode, editShown, createDocument, refreshLists, whileShown, fail, resizes]);
+  }, [path, edit, editNode, editShown, createDocument, refreshLists, whileShown, fail, track]);
 
   const arcActions = useMemo<ArcActions>(
     () => ({
@@ -524,7 +489,10 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
 
   const arcMembers = assigning ? new Set(shown?.groups.find((arc) => arc.id === assigning.arcId)?.members) : null;
   const several = outlines.length > 1;
-  const lanes = arcLanes(arcBoxes);
+  const { tops, band } = spineWindow;
+  const arcSpans = useMemo(() => arcBoxes(shown?.groups ?? [], nodes, tops, CONNECTOR_PX), [shown?.groups, nodes, tops]);
+  const lanes = useMemo(() => arcLanes(arcSpans), [arcSpans]);
+  const drawnArcs = new Map([...arcSpans].filter(([, box]) => band && meets(box, band)));
   const status = saveStatusText(autosave);
 
   if (openDoc) {
@@ -570,7 +538,12 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
         />
       )}
       <div className="outline-main">
-        <div className="outline-scroll" style={{ paddingLeft: arcRoom(lanes) }}>
+        <div
+          className="outline-scroll"
+          style={{ paddingLeft: arcRoom(lanes) }}
+          ref={spineWindow.scrollerRef}
+          onScroll={spineWindow.onScroll}
+        >
           {board?.readOnly && <p className="outline-message message">{READ_ONLY_MESSAGE}</p>}
           {message && (
             <p className="outline-message message" role="alert">
@@ -581,24 +554,28 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
             !load.error && <p className="outline-loading dim">Loading…</p>
           ) : (
             shown && (
-              <div className="spine" ref={spine}>
+              <div className="spine" ref={spineWindow.spineRef}>
                 {shown.nodes.length === 0 && (
                   <p className="outline-empty dim">Your story's spine starts here. Add a story point or a scene below.</p>
                 )}
-                <ArcLayer outline={shown} boxes={arcBoxes} lanes={lanes} assigning={assigning !== null} actions={arcActions} />
-                {shown.nodes.map((node, index) => (
-                  <OutlineCard
-                    key={node.id}
-                    node={node}
-                    first={index === 0}
-                    manuscript={manuscript}
-                    inArc={arcMembers ? arcMembers.has(node.id) : null}
-                    drop={dropAt && dropAt.nodeId === node.id && dropAt.place !== "end" ? dropAt.place : null}
-                    dragging={dragged?.type === "node" && shown.nodes[dragged.index]?.id === node.id}
-                    highlighted={highlighted === node.id}
-                    actions={cardActions}
-                  />
-                ))}
+                <ArcLayer outline={shown} boxes={drawnArcs} lanes={lanes} assigning={assigning !== null} actions={arcActions} />
+                {spineWindow.runs.map((run) => {
+                  if ("room" in run) return <div key={`room:${run.from}`} style={{ height: run.room }} />;
+                  const node = nodes[run.item]!;
+                  return (
+                    <OutlineCard
+                      key={`card:${node.id}`}
+                      node={node}
+                      first={run.item === 0}
+                      manuscript={manuscript}
+                      inArc={arcMembers ? arcMembers.has(node.id) : null}
+                      drop={dropAt && dropAt.nodeId === node.id && dropAt.place !== "end" ? dropAt.place : null}
+                      dragging={dragged?.type === "node" && draggedCard === node.id}
+                      highlighted={highlighted === node.id}
+                      actions={cardActions}
+                    />
+                  );
+                })}
                 {shown.nodes.length > 0 && (
                   <div
                     className={`end-zone${dropAt?.place === "end" ? " drop" : ""}`}
@@ -653,13 +630,4 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
       </div>
     </div>
   );
-}
-
-function sameBoxes(a: ReadonlyMap<string, ArcBox>, b: ReadonlyMap<string, ArcBox>): boolean {
-  if (a.size !== b.size) return false;
-  for (const [id, box] of b) {
-    const held = a.get(id);
-    if (!held || held.top !== box.top || held.height !== box.height) return false;
-  }
-  return true;
 }

@@ -2,9 +2,9 @@
 // memoised and take only stable actions, so a change redraws the cards it
 // touched and no others (a board may hold hundreds).
 
-import { type DragEvent, type MouseEvent, memo } from "react";
+import { type DragEvent, type FocusEvent, type MouseEvent, memo } from "react";
 import type { DocKind } from "../../model/file-names";
-import { kindGlyphs, type Manuscript, type OutlineArm, type OutlineNode, type TagColor } from "../../model/outline";
+import { kindGlyphs, type Manuscript, type NodeKind, type OutlineArm, type OutlineNode, type TagColor } from "../../model/outline";
 import { blurOnEnter } from "../../shared/blur-on-enter";
 import { GrowingField } from "../../shared/GrowingField";
 import { IconButton } from "../../shared/IconButton";
@@ -34,8 +34,11 @@ export interface CardActions {
   dragLeave(nodeId: string, place: DropKind, event: DragEvent<HTMLElement>): void;
   drop(nodeId: string, place: DropKind, event: DragEvent<HTMLElement>): void;
   dragEnd(): void;
+  /** Focus came into the card's item, or left it: a card with focus stays drawn. */
+  focusIn(nodeId: string): void;
+  focusOut(nodeId: string, event: FocusEvent<HTMLElement>): void;
   /** The card's item (connector and card), for measuring and scrolling. */
-  register(nodeId: string, element: HTMLElement | null): void;
+  register(nodeId: string, kind: NodeKind, element: HTMLElement | null): void;
 }
 
 interface OutlineCardProps {
@@ -50,24 +53,25 @@ interface OutlineCardProps {
   actions: CardActions;
 }
 
-// Heights in outline.css: the connector above a card and the room left below
-// it for the highlight ring. Arcs are measured from the item's box, which the
-// page knows without laying out a card that is off screen.
+/** The height of the connector above a card, as in outline.css. */
 export const CONNECTOR_PX = 34;
-export const ITEM_FOOT_PX = 4;
 
-/** The card's box within its item's box. */
-export function cardBox(item: HTMLElement): { top: number; height: number } {
-  const rect = item.getBoundingClientRect();
+/** The card's height within its item's box. */
+export function cardHeight(item: HTMLElement): number {
   const above = item.firstElementChild?.classList.contains("connector") ? CONNECTOR_PX : 0;
-  return { top: rect.top + above, height: rect.height - above - ITEM_FOOT_PX };
+  return item.getBoundingClientRect().height - above;
 }
 
 export const OutlineCard = memo(function OutlineCard(props: OutlineCardProps) {
   const { node, first, actions, drop } = props;
   const id = node.id;
   return (
-    <div className="outline-item" ref={(element) => actions.register(id, element)}>
+    <div
+      className="outline-item"
+      ref={(element) => actions.register(id, node.kind, element)}
+      onFocus={() => actions.focusIn(id)}
+      onBlur={(event) => actions.focusOut(id, event)}
+    >
       {!first && (
         <div
           className={`connector${drop === "slot" ? " drop" : ""}`}
