@@ -329,3 +329,33 @@ it("draws only the cards near the screen of a long outline, and brings in the ca
   expect(await drawnCards()).toBeLessThan(50);
   expect(app.pageErrors).toEqual([]);
 });
+
+it("keeps the cards in view still while the cards above them are drawn for the first time", async () => {
+  app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Tall Notes");
+  const outline = JSON.parse(beatsOutline(1000)) as { outlines: { nodes: { note: string }[] }[] };
+  // The first cards are one line high, so the cards not drawn yet are thought to be too.
+  outline.outlines[0]!.nodes.slice(5).forEach((node) => (node.note = "one\ntwo\nthree\nfour"));
+  await app.call("WriteOutline", book, JSON.stringify(outline));
+  await sidebar(page, "Outline").click();
+  await card(page, "Beat 1").waitFor();
+  const scroller = page.locator(".outline-scroll");
+  const frames = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await scroller.evaluate((element) => element.scrollTo(0, element.scrollHeight / 2));
+  await frames();
+  const watched = card(page, (await scroller.evaluate((element) => {
+    const view = element.getBoundingClientRect();
+    const seen = [...element.querySelectorAll<HTMLInputElement>(".card-title-field")].find((field) => field.getBoundingClientRect().top > view.top + 100);
+    return seen!.value;
+  })));
+  for (let step = 0; step < 3; step++) {
+    const before = (await watched.boundingBox())!.y;
+    await scroller.evaluate((element) => element.scrollBy(0, -120));
+    await frames();
+    await frames();
+    // Within a pixel: scroll offsets are rounded to whole device pixels.
+    expect(Math.abs((await watched.boundingBox())!.y - before - 120)).toBeLessThanOrEqual(1);
+  }
+  expect(app.pageErrors).toEqual([]);
+});
