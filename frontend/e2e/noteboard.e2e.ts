@@ -167,6 +167,30 @@ it("selects text in a note by dragging over it, without panning the board", asyn
   expect(app.pageErrors).toEqual([]);
 });
 
+it("draws only the notes near the view, and Tab brings the next note into view", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Far Notes");
+  const notes = [
+    { id: "near", x: 100, y: 100, w: 200, h: 160, color: "#bfbfbf", text: "Near" },
+    { id: "far", x: 4000, y: 3000, w: 200, h: 160, color: "#bfbfbf", text: "Far" },
+  ];
+  await app.call("WriteNoteBoard", book, JSON.stringify({ version: 1, defaultColor: "#bfbfbf", notes, threads: [] }));
+  await openSection(page, "Note Board");
+  await note(page, "Near").waitFor();
+  expect(await page.locator(".sticky-note").count()).toBe(1);
+
+  await note(page, "Near").locator("textarea").focus();
+  await page.keyboard.press("Tab");
+  const far = page.locator('.sticky-note[data-note-id="far"]');
+  await expect.poll(() => page.evaluate(() => document.activeElement?.closest(".sticky-note")?.getAttribute("data-note-id"))).toBe("far");
+  const viewport = await page.locator(".noteboard-viewport").boundingBox();
+  const box = await far.boundingBox();
+  expect(box!.x >= viewport!.x && box!.x + box!.width <= viewport!.x + viewport!.width).toBe(true);
+  expect(box!.y >= viewport!.y && box!.y + box!.height <= viewport!.y + viewport!.height).toBe(true);
+  expect(app.pageErrors).toEqual([]);
+});
+
 it("finds a word across the book with Ctrl+F and jumps to it", async () => {
   const app = await startApp();
   const { page } = app;

@@ -217,6 +217,80 @@ export function centredOn(view: BoardView, note: StickyNote, viewport: { width: 
   };
 }
 
+// What is drawn: a board may hold 20,000 notes, of which only those near the
+// viewport are mounted, and of a crowd there only the topmost.
+
+/** A box on the board, in board units. */
+export interface Area {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+/** Screen pixels drawn around the viewport, so that a short pan shows notes already there. */
+export const DRAW_MARGIN = 400;
+/** At most this many notes near the viewport are mounted: the topmost, which hide those below. */
+export const MOST_DRAWN = 500;
+// The drawn area's edges move in steps of this many board units, so that a pan
+// redraws the board's notes only now and then.
+const AREA_STEP = 500;
+
+const stepDown = (value: number) => Math.floor(value / AREA_STEP) * AREA_STEP;
+const stepUp = (value: number) => Math.ceil(value / AREA_STEP) * AREA_STEP;
+
+/** The board under the viewport grown by `DRAW_MARGIN` screen pixels, its edges moved out to whole steps. */
+export function drawnArea(view: BoardView, viewport: { width: number; height: number }): Area {
+  const from = boardPoint(view, { x: -DRAW_MARGIN, y: -DRAW_MARGIN });
+  const to = boardPoint(view, { x: viewport.width + DRAW_MARGIN, y: viewport.height + DRAW_MARGIN });
+  return { left: stepDown(from.x), top: stepDown(from.y), right: stepUp(to.x), bottom: stepUp(to.y) };
+}
+
+function noteArea(note: StickyNote): Area {
+  return { left: note.x, top: note.y, right: note.x + note.w, bottom: note.y + note.h };
+}
+
+const meets = (a: Area, b: Area) => a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+
+/**
+ * The notes to mount, in stacking order: the topmost `MOST_DRAWN` of those
+ * that meet `area`, and always those in `keep` (the focused, dragged or
+ * highlighted note).
+ */
+export function notesToDraw(notes: readonly StickyNote[], area: Area, keep: ReadonlySet<string>): StickyNote[] {
+  const drawn: StickyNote[] = [];
+  let near = 0;
+  for (let i = notes.length - 1; i >= 0; i--) {
+    const note = notes[i];
+    if (!note) continue;
+    const shown = near < MOST_DRAWN && meets(noteArea(note), area);
+    if (shown) near++;
+    if (shown || keep.has(note.id)) drawn.push(note);
+  }
+  return drawn.reverse();
+}
+
+/** The threads whose line may cross `area` (the box around the line meets it). */
+export function threadsToDraw(threads: readonly NoteThread[], notes: ReadonlyMap<string, StickyNote>, area: Area): NoteThread[] {
+  return threads.filter((thread) => {
+    const from = notes.get(thread.from);
+    const to = notes.get(thread.to);
+    if (!from || !to) return false;
+    const a = noteCentre(from);
+    const b = noteCentre(to);
+    const line = { left: Math.min(a.x, b.x), top: Math.min(a.y, b.y), right: Math.max(a.x, b.x), bottom: Math.max(a.y, b.y) };
+    return meets(line, area);
+  });
+}
+
+/** Whether the whole note lies inside the viewport. */
+export function noteInView(note: StickyNote, view: BoardView, viewport: { width: number; height: number }): boolean {
+  const from = boardPoint(view, { x: 0, y: 0 });
+  const to = boardPoint(view, { x: viewport.width, y: viewport.height });
+  const box = noteArea(note);
+  return from.x <= box.left && from.y <= box.top && to.x >= box.right && to.y >= box.bottom;
+}
+
 // New notes
 
 export function newNote(id: string, at: Point, color: NoteColor, text = ""): StickyNote {

@@ -1,17 +1,22 @@
 import { describe, expect, it } from "vitest";
 import {
   connectNotes,
+  drawnArea,
   emptyNoteBoard,
   importedLines,
   importGrid,
   insertNoteBoardItem,
   keepOnBoard,
+  MOST_DRAWN,
   movedNote,
   noteAt,
+  noteInView,
   notePayload,
+  notesToDraw,
   parseNoteBoard,
   resizedNote,
   serializeNoteBoard,
+  threadsToDraw,
   threadTrashText,
   withoutNote,
   zoomAbout,
@@ -246,5 +251,53 @@ describe("trash and restore", () => {
     { kind: "note", item: { threads: [] }, message: "The stored item is damaged and cannot be put back." },
   ] as const)("$kind fails: $message", ({ kind, item, message }) => {
     expect(() => insertNoteBoardItem(board, kind, { parent: "", index: 0, item })).toThrow(message);
+  });
+});
+
+describe("what is drawn", () => {
+  const viewport = { width: 1000, height: 600 };
+  it.each([
+    { name: "at rest", view: { zoom: 1, offsetX: 0, offsetY: 0 }, expected: { left: -500, top: -500, right: 1500, bottom: 1000 } },
+    { name: "panned", view: { zoom: 1, offsetX: -2000, offsetY: -1230 }, expected: { left: 1500, top: 500, right: 3500, bottom: 2500 } },
+    { name: "zoomed out", view: { zoom: 0.5, offsetX: 0, offsetY: 0 }, expected: { left: -1000, top: -1000, right: 3000, bottom: 2000 } },
+  ])("the area around the viewport, $name", ({ view, expected }) => {
+    expect(drawnArea(view, viewport)).toEqual(expected);
+  });
+
+  const area = { left: 0, top: 0, right: 1000, bottom: 1000 };
+  const ids = (notes: StickyNote[]) => notes.map((held) => held.id);
+  it.each([
+    { name: "inside and touching", notes: [note("in", 100, 100), note("edge", 1000, 1000)], keep: [], expected: ["in", "edge"] },
+    { name: "far off", notes: [note("far", 3000, 100)], keep: [], expected: [] },
+    { name: "far off but kept", notes: [note("far", 3000, 100), note("in")], keep: ["far"], expected: ["far", "in"] },
+    { name: "stacked", notes: [note("under"), note("top")], keep: [], expected: ["under", "top"] },
+  ])("notes: $name", ({ notes, keep, expected }) => {
+    expect(ids(notesToDraw(notes, area, new Set(keep)))).toEqual(expected);
+  });
+
+  it("draws only the topmost of a crowd, and the kept ones", () => {
+    const crowd = Array.from({ length: MOST_DRAWN + 10 }, (_, i) => note(`n${i}`));
+    const drawn = ids(notesToDraw(crowd, area, new Set(["n0"])));
+    expect(drawn).toHaveLength(MOST_DRAWN + 1);
+    expect([drawn[0], drawn[1], drawn.at(-1)]).toEqual(["n0", "n10", `n${MOST_DRAWN + 9}`]);
+  });
+
+  it("draws the threads whose line may cross the area", () => {
+    const notes = new Map([note("a", 100, 100), note("b", 3000, 100), note("c", 3000, 3000), note("d", 0, 3000)].map((held) => [held.id, held]));
+    const threads = [
+      { id: "in-out", from: "a", to: "b" },
+      { id: "far", from: "b", to: "c" },
+      { id: "crossing", from: "b", to: "d" },
+      { id: "gone", from: "a", to: "x" },
+    ];
+    expect(threadsToDraw(threads, notes, area).map((thread) => thread.id)).toEqual(["in-out", "crossing"]);
+  });
+
+  it.each([
+    { name: "inside", at: note("n", 100, 100), expected: true },
+    { name: "cut by the edge", at: note("n", 900, 100), expected: false },
+    { name: "out", at: note("n", 3000, 100), expected: false },
+  ])("a note in view: $name", ({ at, expected }) => {
+    expect(noteInView(at, { zoom: 1, offsetX: 0, offsetY: 0 }, viewport)).toBe(expected);
   });
 });

@@ -38,6 +38,7 @@ import { IconButton } from "../../shared/IconButton";
 import { sendToTrash } from "../../shared/send-to-trash";
 import type { SectionProps } from "../../shell/section-props";
 import { StickyNoteCard, type NoteHandle } from "./StickyNoteCard";
+import { useDrawnNotes } from "./use-drawn-notes";
 import "./noteboard.css";
 
 interface Pan {
@@ -89,6 +90,8 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
   // The click that ends a pan does nothing more.
   const clickIgnored = useRef(false);
   const drag = useRef<NoteDrag | null>(null);
+  const drawn = useDrawnNotes(board, view, setView, viewport, [drag.current?.noteId ?? null, highlighted, paletteNote]);
+  const { byId } = drawn;
 
   const change = useCallback(
     (next: (held: NoteBoard) => NoteBoard) => {
@@ -276,8 +279,6 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
     return <p className="message noteboard-error">{file.loadError}</p>;
   }
 
-  const notes = board?.notes ?? [];
-  const byId = new Map(notes.map((note) => [note.id, note]));
   const drafting = drag.current?.kind === "thread" ? byId.get(drag.current.noteId) : undefined;
   const selected = board?.threads.find((thread) => thread.id === selectedThread);
   const selectedEnds = selected && [byId.get(selected.from), byId.get(selected.to)];
@@ -340,9 +341,10 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
             height: BOARD_HEIGHT,
             transform: `translate(${view.offsetX}px, ${view.offsetY}px) scale(${view.zoom})`,
           }}
+          {...drawn.canvasEvents}
         >
           <svg className="thread-layer" width={BOARD_WIDTH} height={BOARD_HEIGHT}>
-            {board?.threads.map((thread) => {
+            {drawn.threads.map((thread) => {
               const from = byId.get(thread.from);
               const to = byId.get(thread.to);
               if (!from || !to) return null;
@@ -379,7 +381,7 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
               );
             })}
           </svg>
-          {notes.map((note) => (
+          {drawn.notes.map((note) => (
             <StickyNoteCard
               key={note.id}
               note={note}
@@ -427,7 +429,7 @@ export function NoteBoardView({ project, focusTarget }: SectionProps) {
             </svg>
           )}
         </div>
-        {board && notes.length === 0 && (
+        {board && board.notes.length === 0 && (
           <p className="noteboard-hint">
             Add a sticky note to start pinning ideas, then drag the squiggle in a note’s bottom-left corner to another note to
             connect them.
