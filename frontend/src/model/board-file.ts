@@ -160,6 +160,12 @@ export function readBoardFile<T>(text: string, empty: () => T, read: (file: Json
   return { board: read(file, reader), partial: reader.partial };
 }
 
+/** The board of a file read whole; a board read only in part must not be written back, so it throws. */
+export function wholeBoard<T>({ board, partial }: BoardRead<T>): T {
+  if (partial) throw new Error("This file holds more than 20,000 items and opens read-only, so nothing can be put back into it.");
+  return board;
+}
+
 type Element<V> = V extends readonly (infer E)[] ? E : V;
 
 /**

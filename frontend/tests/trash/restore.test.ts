@@ -175,3 +175,18 @@ describe("restoreIntoBoard", () => {
     expect(book.writes).toEqual([]);
   });
 });
+
+describe("a board file read only in part is never written back", () => {
+  const many = (count: number) => Array.from({ length: count }, (_, i) => ({ id: `i${i}` }));
+  const over = 20_001;
+  it.each([
+    { kind: "note", file: "noteboard.json", text: { notes: many(over) }, content: payload("", 0, { note: { id: "n" }, threads: [] }) },
+    { kind: "outline-node", file: "outline.json", text: { outlines: [{ id: "o", nodes: many(over) }] }, content: payload("o", 0, { id: "p" }) },
+    { kind: "pin", file: "atlas.json", text: { maps: [{ id: "m", pins: many(over) }] }, content: payload("m", 0, { id: "p" }) },
+    { kind: "char-attr", file: "characters/hero.json", text: { attrs: many(over) }, content: payload("hero.json", 0, { id: "a" }) },
+  ] as const)("$kind", async ({ kind, file, text, content }) => {
+    const { book, api } = fakeBook({ [file]: JSON.stringify({ version: 1, ...text }) });
+    await expect(restoreIntoBoard(api, "/book", kind, content)).rejects.toThrow("opens read-only");
+    expect(book.writes).toEqual([]);
+  });
+});

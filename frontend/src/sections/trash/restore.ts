@@ -4,11 +4,11 @@
 
 import type { Api } from "../../bridge/api";
 import type { ManuscriptPart } from "../../bridge/records";
-import { isObject, readString, type JsonObject } from "../../model/board-file";
-import { insertAtlasItem, parseAtlas, serializeAtlas } from "../../model/atlas";
-import { insertCharacterItem, parseCharacter, serializeCharacter } from "../../model/character";
-import { insertNoteBoardItem, parseNoteBoard, serializeNoteBoard } from "../../model/note-board";
-import { insertOutlineItem, parseOutlines, serializeOutlines } from "../../model/outline";
+import { isObject, readString, wholeBoard, type JsonObject } from "../../model/board-file";
+import { insertAtlasItem, parseAtlasFile, serializeAtlas } from "../../model/atlas";
+import { insertCharacterItem, parseCharacterFile, serializeCharacter } from "../../model/character";
+import { insertNoteBoardItem, parseNoteBoardFile, serializeNoteBoard } from "../../model/note-board";
+import { insertOutlineItem, parseOutlinesFile, serializeOutlines } from "../../model/outline";
 import { damagedItem, insertAt, type ItemKind, type TrashPayload } from "../../model/trash-records";
 
 export type RestoreApi = Pick<
@@ -57,20 +57,20 @@ export async function restoreIntoBoard(api: RestoreApi, projectPath: string, kin
     case "outline-node":
     case "outline-group":
     case "outline": {
-      const outlines = parseOutlines(await api.ReadOutline(projectPath));
+      const outlines = wholeBoard(parseOutlinesFile(await api.ReadOutline(projectPath)));
       await api.WriteOutline(projectPath, serializeOutlines(insertOutlineItem(outlines, kind, parent, index, item)));
       return;
     }
     case "note":
     case "thread": {
-      const board = parseNoteBoard(await api.ReadNoteBoard(projectPath));
+      const board = wholeBoard(parseNoteBoardFile(await api.ReadNoteBoard(projectPath)));
       await api.WriteNoteBoard(projectPath, serializeNoteBoard(insertNoteBoardItem(board, kind, payload)));
       return;
     }
     case "map":
     case "pin":
     case "region": {
-      const restored = insertAtlasItem(parseAtlas(await api.ReadAtlas(projectPath)), kind, payload);
+      const restored = insertAtlasItem(wholeBoard(parseAtlasFile(await api.ReadAtlas(projectPath))), kind, payload);
       if (!restored.ok) throw new Error(restored.error);
       await api.WriteAtlas(projectPath, serializeAtlas(restored.atlas));
       return;
@@ -83,7 +83,7 @@ export async function restoreIntoBoard(api: RestoreApi, projectPath: string, kin
       } catch {
         throw new Error("The character sheet this belonged to is gone.");
       }
-      const record = insertCharacterItem(parseCharacter(text), kind, index, item);
+      const record = insertCharacterItem(wholeBoard(parseCharacterFile(text)), kind, index, item);
       await api.WriteCharacter(projectPath, parent, serializeCharacter(record));
       return;
     }
