@@ -331,7 +331,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
         const outline = latest.current && outlineOfNode(latest.current, nodeId);
         const index = outline?.nodes.findIndex((node) => node.id === nodeId) ?? -1;
         const node = outline?.nodes[index];
-        if (!outline || !node) return;
+        if (!outline || !node || live.current.board?.readOnly) return;
         void sendToTrash(path, "outline-node", trashTitle("outline-node", nodeTrashText(node, live.current.manuscript)), {
           parent: outline.id,
           index,
@@ -412,7 +412,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
         const outline = latest.current && shownOutline(latest.current, live.current.currentId);
         const index = outline?.groups.findIndex((arc) => arc.id === arcId) ?? -1;
         const arc = outline?.groups[index];
-        if (!outline || !arc) return;
+        if (!outline || !arc || live.current.board?.readOnly) return;
         if (live.current.assigning?.arcId === arcId) setAssigning(null);
         void sendToTrash(path, "outline-group", trashTitle("outline-group", arcTrashText(arc)), {
           parent: outline.id,
@@ -469,7 +469,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
     const held = latest.current ?? [];
     const index = held.findIndex((outline) => outline.id === id);
     const outline = held[index];
-    if (held.length <= 1 || !outline) return;
+    if (held.length <= 1 || !outline || live.current.board?.readOnly) return;
     void sendToTrash(path, "outline", trashTitle("outline", outline.name), { parent: "", index, item: outline }).catch(
       () => undefined,
     );
