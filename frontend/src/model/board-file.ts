@@ -83,6 +83,9 @@ export interface BoardRead<T> {
 /** A board file holding more items than this (list elements of any kind) is read only in part. */
 export const BOARD_ITEM_CAP = 20_000;
 
+/** How a file read only in part is spoken of. */
+export const OVER_CAP_TEXT = `This file holds more than ${BOARD_ITEM_CAP.toLocaleString("en-US")} items`;
+
 /** Items with an id that the format makes by `newId`. */
 export interface Identified {
   id: string;
@@ -162,7 +165,7 @@ export function readBoardFile<T>(text: string, empty: () => T, read: (file: Json
 
 /** The board of a file read whole; a board read only in part must not be written back, so it throws. */
 export function wholeBoard<T>({ board, partial }: BoardRead<T>): T {
-  if (partial) throw new Error("This file holds more than 20,000 items and opens read-only, so nothing can be put back into it.");
+  if (partial) throw new Error(`${OVER_CAP_TEXT} and opens read-only, so nothing can be put back into it.`);
   return board;
 }
 

@@ -5,14 +5,13 @@
 // item cap) is shown but never written: the write would delete the rest.
 
 import { useCallback, useRef } from "react";
-import type { BoardRead } from "../model/board-file";
+import { OVER_CAP_TEXT, type BoardRead } from "../model/board-file";
 import { useAutosave } from "./autosave";
 import type { SaveState } from "./autosave";
 import { useLoad } from "./load";
 
 /** What a view shows over a board file that was read only in part. */
-export const READ_ONLY_MESSAGE =
-  "This file holds more than 20,000 items, so it opens read-only: saving it here would lose the rest.";
+export const READ_ONLY_MESSAGE = `${OVER_CAP_TEXT}, so it opens read-only: saving it here would lose the rest.`;
 
 export interface BoardFileSource<T> {
   read: () => Promise<string>;
