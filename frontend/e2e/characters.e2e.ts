@@ -1,4 +1,4 @@
-import { readFile, writeFile } from "node:fs/promises";
+import { readFile, rm, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterEach, expect, it } from "vitest";
@@ -141,5 +141,32 @@ it("removes a beat to the trash with its payload, and names new files after the 
   await row(page, "character-04").getByRole("button", { name: "Move to Trash" }).click();
   await expect.poll(() => listed(page)).toEqual(["broken", "Mal"]);
   await expect.poll(() => page.locator(".characters .doc-row.active .doc-row-title").textContent()).toBe("broken");
+  expect(app.pageErrors).toEqual([]);
+});
+
+it("writes an edit made just before a delete that fails, and shows the failure beside the open sheet", async () => {
+  app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Storm");
+  await rm(join(book, ".trash"), { recursive: true, force: true });
+  await writeFile(join(book, ".trash"), "in the way");
+  await sidebar(page, "Characters").click();
+  await page.getByRole("button", { name: "+ New Character" }).click();
+
+  // Deleted well within the autosave's pause.
+  await page.getByPlaceholder("A short summary of who they are.").fill("Born in the storm.");
+  await row(page, "character-01").hover();
+  await row(page, "character-01").getByRole("button", { name: "Move to Trash" }).click();
+
+  const refusal = await app.call("DeleteCharacter", book, "character-01.json").then(
+    () => "",
+    (failure: Error) => failure.message,
+  );
+  expect(refusal).not.toBe("");
+  await expect.poll(() => page.locator(".characters .doc-column-message").textContent()).toBe(refusal);
+  await page.getByText("Saved", { exact: true }).waitFor();
+  expect((await sheetFile(book, "character-01.json")).bio).toBe("Born in the storm.");
+  await sidebar(page, "Manuscript").click();
+  expect((await sheetFile(book, "character-01.json")).bio).toBe("Born in the storm.");
   expect(app.pageErrors).toEqual([]);
 });

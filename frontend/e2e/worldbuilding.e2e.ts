@@ -1,5 +1,5 @@
 import { writeFileSync } from "node:fs";
-import { readFile } from "node:fs/promises";
+import { readFile, rm, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { expect, it } from "vitest";
@@ -65,6 +65,32 @@ it("writes a codex entry with a bulleted list and bold text, and shows it as ele
   expect(await shown.locator("strong").allTextContents()).toEqual(["black gate"]);
   expect(await shown.locator("b").count()).toBe(0);
   expect(await shown.locator(".entry-line").last().textContent()).toBe("<b>not markup</b>");
+  expect(app.pageErrors).toEqual([]);
+});
+
+it("writes a title typed just before a delete that fails, and shows the failure beside the open entry", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Ash Lands");
+  await rm(join(book, ".trash"), { recursive: true, force: true });
+  await writeFile(join(book, ".trash"), "in the way");
+  await openWorld(page);
+  await page.getByRole("button", { name: "+ New Entry" }).click();
+
+  // Deleted well within the autosave's pause.
+  await page.getByPlaceholder("Entry title").fill("Fire and Ash");
+  const row = page.locator(".codex .doc-row", { hasText: "entry-01" });
+  await row.hover();
+  await row.getByRole("button", { name: "Move to Trash" }).click();
+
+  const refusal = await app.call("DeleteCodexEntry", book, "entry-01.json").then(
+    () => "",
+    (failure: Error) => failure.message,
+  );
+  expect(refusal).not.toBe("");
+  await expect.poll(() => page.locator(".codex .doc-column-message").textContent()).toBe(refusal);
+  await page.getByText("Saved", { exact: true }).waitFor();
+  expect(await readJson(codexFile(book, "entry-01.json"))).toMatchObject({ title: "Fire and Ash" });
   expect(app.pageErrors).toEqual([]);
 });
 

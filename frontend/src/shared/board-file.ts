@@ -41,6 +41,12 @@ export interface BoardFile<T> {
   latest(): T | undefined;
   /** Forgets the pending change (nothing is written on close); resolves once no write of it runs. */
   discard(): Promise<void>;
+  /**
+   * Before the file leaves its folder: writes the pending change, then lets
+   * no later write make the file anew. False, with nothing stopped, when the
+   * change could not be written.
+   */
+  release(): Promise<boolean>;
 }
 
 export function useBoardFile<T>(source: BoardFileSource<T>): BoardFile<T> {
@@ -63,7 +69,7 @@ export function useBoardFile<T>(source: BoardFileSource<T>): BoardFile<T> {
     await write(serialize(held.board));
     saved?.(held.board);
   });
-  const { changed, discard } = autosave;
+  const { changed, discard, flush, isDirty } = autosave;
 
   const edit = useCallback(
     (change: (board: T) => T) => {
@@ -78,6 +84,12 @@ export function useBoardFile<T>(source: BoardFileSource<T>): BoardFile<T> {
     [update, changed],
   );
   const readLatest = useCallback(() => latest.current?.board, []);
+  const release = useCallback(async () => {
+    await flush();
+    if (isDirty()) return false;
+    await discard();
+    return true;
+  }, [flush, isDirty, discard]);
 
   return {
     board: loaded.data?.board,
@@ -87,5 +99,6 @@ export function useBoardFile<T>(source: BoardFileSource<T>): BoardFile<T> {
     edit,
     latest: readLatest,
     discard,
+    release,
   };
 }

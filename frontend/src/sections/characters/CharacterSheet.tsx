@@ -19,8 +19,8 @@ import { SheetPage } from "./SheetPage";
 export type TrashRow = (kind: "char-attr" | "char-arc", rawTitle: string, index: number, item: unknown) => void;
 
 export interface SheetHandle {
-  /** Forgets the pending change so that nothing is written when the sheet closes. */
-  discard(): void;
+  /** Before the file goes to the trash (see BoardFile.release). */
+  release(): Promise<boolean>;
 }
 
 export interface CharacterSheetProps {
@@ -47,9 +47,9 @@ export function CharacterSheet(props: CharacterSheetProps) {
     serialize: serializeCharacter,
     saved: (record) => props.onSaved(characterName(record.name, `${fallbackName}.json`)),
   });
-  const { board: record, discard } = file;
+  const { board: record, release } = file;
   const [mode, setMode] = useState<"view" | "edit" | null>(null);
-  useImperativeHandle(props.handle, () => ({ discard }), [discard]);
+  useImperativeHandle(props.handle, () => ({ release }), [release]);
 
   // The mode is chosen once, from the record as read.
   const loaded = record !== undefined;

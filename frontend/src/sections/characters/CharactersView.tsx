@@ -82,8 +82,9 @@ export function CharactersView({ project, focusTarget, navigate }: SectionProps)
 
   async function deleteCharacter(file: string) {
     setMessage("");
-    // A pending change must not write the file back once it is in the trash.
-    if (file === selected) sheet.current?.discard();
+    // The open sheet's last change goes to the trash with the file, or stays
+    // on disk when the delete fails; one that cannot be written stops it.
+    if (file === selected && (await sheet.current?.release()) === false) return;
     try {
       await whileShown(api.DeleteCharacter(path, file));
       const remaining = list.filter((row) => row.file !== file);
@@ -134,6 +135,11 @@ export function CharactersView({ project, focusTarget, navigate }: SectionProps)
               + New Character
             </button>
           </div>
+          {selected && message && (
+            <p className="doc-column-message" role="alert">
+              {message}
+            </p>
+          )}
         </aside>
       )}
       <div className="editor-pane">

@@ -23,8 +23,8 @@ export interface SavedEntry {
 }
 
 export interface EntryEditorHandle {
-  /** Forgets the pending change, so that nothing is written when the editor closes. */
-  discard(): void;
+  /** Before the file goes to the trash (see BoardFile.release). */
+  release(): Promise<boolean>;
 }
 
 interface CodexEntryEditorProps {
@@ -50,7 +50,7 @@ export function CodexEntryEditor({ read, write, onSaved, fallbackTitle, categori
     parse: parseCodexEntryFile,
     serialize: serializeCodexEntry,
   });
-  const { board: entry, edit, discard } = file;
+  const { board: entry, edit, release } = file;
   const [mode, setMode] = useState<"view" | "edit" | null>(null);
   const categoryList = useId();
 
@@ -58,7 +58,7 @@ export function CodexEntryEditor({ read, write, onSaved, fallbackTitle, categori
     if (entry !== undefined && mode === null) setMode(isCodexEntryEmpty(entry) ? "edit" : "view");
   }, [entry, mode]);
 
-  useImperativeHandle(handle, () => ({ discard }), [discard]);
+  useImperativeHandle(handle, () => ({ release }), [release]);
 
   if (file.loadError) {
     return (

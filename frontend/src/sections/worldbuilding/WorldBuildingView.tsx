@@ -102,8 +102,9 @@ export function WorldBuildingView({ project, focusTarget }: SectionProps) {
 
   async function deleteEntry(filename: string) {
     setMessage("");
-    // A pending change must not write the file back after it went to the trash.
-    if (selected === filename) editor.current?.discard();
+    // The open entry's last change goes to the trash with the file, or stays
+    // on disk when the delete fails; one that cannot be written stops it.
+    if (selected === filename && (await editor.current?.release()) === false) return;
     try {
       await whileShown(api.DeleteCodexEntry(path, filename));
       const rest = entries.filter((entry) => entry.filename !== filename);
@@ -169,6 +170,11 @@ export function WorldBuildingView({ project, focusTarget }: SectionProps) {
                   + New Entry
                 </button>
               </div>
+              {selected && message && (
+                <p className="doc-column-message" role="alert">
+                  {message}
+                </p>
+              )}
             </aside>
           )}
           <div className="codex-pane">
