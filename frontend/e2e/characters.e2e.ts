@@ -170,3 +170,21 @@ it("writes an edit made just before a delete that fails, and shows the failure b
   expect((await sheetFile(book, "character-01.json")).bio).toBe("Born in the storm.");
   expect(app.pageErrors).toEqual([]);
 });
+
+it("keeps the pronunciation field while it is emptied by typing", async () => {
+  app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Spoken");
+  await writeFile(join(book, "characters", "ada.json"), JSON.stringify({ name: "Ada", pronunciation: "ADA" }));
+  await sidebar(page, "Characters").click();
+  await page.getByRole("button", { name: "Edit" }).click();
+
+  const field = page.getByPlaceholder("e.g. KAY-lee · /ˈkeɪli/");
+  await field.click();
+  await page.keyboard.press("End");
+  for (let i = 0; i < 3; i++) await page.keyboard.press("Backspace");
+  await page.keyboard.type("AY-da");
+  expect(await field.inputValue()).toBe("AY-da");
+  await expect.poll(async () => (await sheetFile(book, "ada.json")).pronunciation).toBe("AY-da");
+  expect(app.pageErrors).toEqual([]);
+});

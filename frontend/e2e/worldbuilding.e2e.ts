@@ -94,6 +94,24 @@ it("writes a title typed just before a delete that fails, and shows the failure 
   expect(app.pageErrors).toEqual([]);
 });
 
+it("keeps the pronunciation field while it is emptied by typing", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Spoken Lands");
+  await app.call("WriteCodexEntry", book, "entry-01.json", JSON.stringify({ title: "Azeroth", pronunciation: "AZ" }));
+  await openWorld(page);
+  await page.getByRole("button", { name: "Edit" }).click();
+
+  const field = page.getByPlaceholder("e.g. AZ-er-oth · /ˈæzɛrɒθ/");
+  await field.click();
+  await page.keyboard.press("End");
+  for (let i = 0; i < 2; i++) await page.keyboard.press("Backspace");
+  await page.keyboard.type("AZ-er");
+  expect(await field.inputValue()).toBe("AZ-er");
+  await expect.poll(async () => readJson(codexFile(book, "entry-01.json"))).toMatchObject({ pronunciation: "AZ-er" });
+  expect(app.pageErrors).toEqual([]);
+});
+
 async function addMap(app: App, book: string): Promise<void> {
   const picture = join(app.home, "Coast Map.png");
   writeFileSync(picture, coastPng(200, 100));

@@ -1,6 +1,6 @@
 // A character sheet as a form (edit mode).
 
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { blurOnEnter } from "../../shared/blur-on-enter";
 import { IconButton } from "../../shared/IconButton";
 import { newId } from "../../model/ids";
@@ -17,6 +17,7 @@ import {
 import type { OutlineMoment } from "../../model/outline";
 import type { TrashRow } from "./CharacterSheet";
 import { GrowingField } from "../../shared/GrowingField";
+import { PronunciationField } from "../../shared/PronunciationField";
 
 interface SheetEditorProps {
   record: CharacterRecord;
@@ -34,7 +35,6 @@ function replaceById<T extends { id: string }>(list: readonly T[], id: string, c
 }
 
 export function SheetEditor({ record, edit, latest, moments, onJump, onTrashRow }: SheetEditorProps) {
-  const [pronouncing, setPronouncing] = useState(false);
   const setText = (key: Text, value: string) => edit((held) => ({ ...held, [key]: value }));
   const editAttr = (id: string, change: Partial<CharacterAttribute>) =>
     edit((held) => ({ ...held, attrs: replaceById(held.attrs, id, (attr) => ({ ...attr, ...change })) }));
@@ -67,7 +67,6 @@ export function SheetEditor({ record, edit, latest, moments, onJump, onTrashRow 
     });
   }
 
-  const pronunciationShown = record.pronunciation.trim() !== "" || pronouncing;
   return (
     <div className="sheet-form">
       <input
@@ -80,20 +79,11 @@ export function SheetEditor({ record, edit, latest, moments, onJump, onTrashRow 
         onChange={(event) => setText("name", event.target.value)}
         onKeyDown={blurOnEnter}
       />
-      {pronunciationShown ? (
-        <Pronunciation
-          value={record.pronunciation}
-          onChange={(value) => setText("pronunciation", value)}
-          onRemove={() => {
-            setText("pronunciation", "");
-            setPronouncing(false);
-          }}
-        />
-      ) : (
-        <button type="button" className="sheet-add-link" onClick={() => setPronouncing(true)}>
-          + Add pronunciation
-        </button>
-      )}
+      <PronunciationField
+        value={record.pronunciation}
+        placeholder="e.g. KAY-lee · /ˈkeɪli/"
+        onChange={(value) => setText("pronunciation", value)}
+      />
 
       <label className="sheet-field">
         <span className="sheet-label">Role</span>
@@ -153,33 +143,6 @@ function AddRow({ label, onAdd }: { label: string; onAdd: () => void }) {
     <button type="button" className="sheet-add" onClick={onAdd}>
       {label}
     </button>
-  );
-}
-
-function Pronunciation(props: { value: string; onChange: (value: string) => void; onRemove: () => void }) {
-  const field = useRef<HTMLInputElement>(null);
-  // Opened empty by the writer: ready to type.
-  useEffect(() => {
-    if (props.value === "") field.current?.focus();
-  }, []);
-  return (
-    <div className="sheet-field sheet-pronunciation">
-      <span className="sheet-label">Pronunciation</span>
-      <div className="sheet-row">
-        <input
-          ref={field}
-          type="text"
-          value={props.value}
-          placeholder="e.g. KAY-lee · /ˈkeɪli/"
-          aria-label="Pronunciation"
-          onChange={(event) => props.onChange(event.target.value)}
-          onKeyDown={blurOnEnter}
-        />
-        <IconButton title="Remove pronunciation" onClick={props.onRemove}>
-          ✕
-        </IconButton>
-      </div>
-    </div>
   );
 }
 
