@@ -112,6 +112,24 @@ it("keeps the pronunciation field while it is emptied by typing", async () => {
   expect(app.pageErrors).toEqual([]);
 });
 
+it("keeps the caret where it is after a Shift+Tab that changes nothing", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Lists");
+  await openWorld(page);
+  await page.getByRole("button", { name: "+ New Entry" }).click();
+
+  const body = page.getByPlaceholder("Write the lore — history, rules, who rules where, how the magic works…");
+  await body.click();
+  await page.getByRole("button", { name: "• Bullet" }).click();
+  await page.keyboard.type("Alpha");
+  await page.keyboard.press("Shift+Tab");
+  await page.keyboard.type("bc");
+  expect(await body.inputValue()).toBe("• Alphabc");
+  await expect.poll(async () => readJson(codexFile(book, "entry-01.json"))).toMatchObject({ body: "• Alphabc" });
+  expect(app.pageErrors).toEqual([]);
+});
+
 async function addMap(app: App, book: string): Promise<void> {
   const picture = join(app.home, "Coast Map.png");
   writeFileSync(picture, coastPng(200, 100));

@@ -4,7 +4,7 @@
 
 import { type KeyboardEvent, useLayoutEffect, useRef } from "react";
 import { editField } from "../../editor/field-edits";
-import type { TextEdit } from "../../model/text-edit";
+import { applyEdit, type TextEdit } from "../../model/text-edit";
 import { bodyKeyEdit, toggleBold, toggleBullet } from "./bullet-rules";
 
 interface BulletEditorProps {
@@ -15,6 +15,11 @@ interface BulletEditorProps {
 interface Selection {
   start: number;
   end: number;
+  /**
+   * The body the edit makes. An edit that changes nothing (Shift+Tab at the
+   * top level) is not drawn, and its selection must not land on a later one.
+   */
+  body: string;
 }
 
 export function BulletEditor({ body, onChange }: BulletEditorProps) {
@@ -28,8 +33,8 @@ export function BulletEditor({ body, onChange }: BulletEditorProps) {
     field.style.height = "auto";
     field.style.height = `${field.scrollHeight + field.offsetHeight - field.clientHeight}px`;
     const selection = selectionAfterChange.current;
-    if (selection) {
-      selectionAfterChange.current = null;
+    selectionAfterChange.current = null;
+    if (selection?.body === body) {
       field.setSelectionRange(selection.start, selection.end);
       field.focus();
     }
@@ -39,7 +44,8 @@ export function BulletEditor({ body, onChange }: BulletEditorProps) {
     const field = fieldRef.current;
     if (!field) return;
     field.focus();
-    selectionAfterChange.current = { start: edit.selectionStart, end: edit.selectionEnd };
+    const edited = applyEdit(field.value, edit);
+    selectionAfterChange.current = { start: edit.selectionStart, end: edit.selectionEnd, body: edited };
     // Its own edit reports the change through the input event.
     if (!editField(field, edit)) onChange(field.value);
   };
