@@ -1,7 +1,8 @@
 // The note board, the trash and project search as a writer uses them: notes
 // pinned and joined, a notes file imported, a note deleted and restored with
-// its threads, documents and board items restored or failing back into the
-// trash, and Ctrl+F finding a word across the book and jumping to it.
+// its threads, documents and board items restored or kept in the trash when
+// they cannot go back, and Ctrl+F finding a word across the book and jumping
+// to it.
 import { readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import type { Locator, Page } from "playwright-core";
@@ -109,7 +110,7 @@ it("pins notes, joins them, imports a file of lines, and brings a deleted note b
   expect(app.pageErrors).toEqual([]);
 });
 
-it("restores a chapter, fails a pin whose map is gone back into the trash, and empties the trash", async () => {
+it("restores a chapter, keeps a pin whose map is gone in the trash, and empties the trash", async () => {
   const app = await startApp();
   const { page } = app;
   const book = await createBook(app, "Ash Maps");
@@ -126,13 +127,13 @@ it("restores a chapter, fails a pin whose map is gone back into the trash, and e
   await openSection(page, "Manuscript");
   await page.locator(".doc-row", { hasText: "The Harbour" }).waitFor();
 
-  // The pin's map is gone: it fails and comes back as the newest entry.
+  // The pin's map is gone: it fails and stays where it was in the trash.
   await app.call("DeleteItem", book, "note", "Older note", JSON.stringify({ parent: "", index: 0, item: { note: { id: "n" }, threads: [] } }));
   await openSection(page, "Trash");
   await expect.poll(titles).toEqual(["▢ Older note", "⬤ Oakhaven"]);
   await page.locator(".trash-row", { hasText: "Oakhaven" }).getByRole("button", { name: "Restore" }).click();
   await page.getByRole("alert").filter({ hasText: "The map this belonged to is gone." }).waitFor();
-  await expect.poll(titles).toEqual(["⬤ Oakhaven", "▢ Older note"]);
+  await expect.poll(titles).toEqual(["▢ Older note", "⬤ Oakhaven"]);
 
   await page.getByRole("button", { name: "Empty Trash…" }).click();
   await page.getByText("Permanently delete 2 items?").waitFor();

@@ -220,6 +220,10 @@ Result<RestoreResult> App::RestoreTrashItem(const std::string& path, const std::
   return trash_.restoreTrashItem(path, id);
 }
 
+Result<RestoreResult> App::ReadTrashItem(const std::string& path, const std::string& id) {
+  return trash_.readTrashItem(path, id);
+}
+
 Status App::DiscardTrashItem(const std::string& path, const std::string& id) {
   return trash_.discardTrashItem(path, id);
 }

@@ -94,6 +94,7 @@ class App {
                     const std::string& payload);
   Result<std::vector<TrashItem>> ListTrash(const std::string& path);
   Result<RestoreResult> RestoreTrashItem(const std::string& path, const std::string& id);
+  Result<RestoreResult> ReadTrashItem(const std::string& path, const std::string& id);
   Status DiscardTrashItem(const std::string& path, const std::string& id);
   Status EmptyTrash(const std::string& path);
 

@@ -183,6 +183,7 @@ OperationTable::OperationTable(App& app) {
   OAK_OP(DeleteItem);
   OAK_OP(ListTrash);
   OAK_OP(RestoreTrashItem);
+  OAK_OP(ReadTrashItem);
   OAK_OP(DiscardTrashItem);
   OAK_OP(EmptyTrash);
   OAK_OP(GitStatus);

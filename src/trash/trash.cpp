@@ -324,6 +324,19 @@ Result<RestoreResult> Trash::restoreTrashItem(const std::string& path, const std
   return result;
 }
 
+Result<RestoreResult> Trash::readTrashItem(const std::string& path, const std::string& id) {
+  std::lock_guard lock(mu_);
+  std::vector<TrashItem> items = readTrashIndex(path).items;
+  auto entry = findEntry(items, id);
+  if (entry == items.end()) return fail("that item is no longer in the trash");
+  if (isDocumentKind(entry->kind)) {
+    return fail(quote(entry->kind) + " goes back as a file; use RestoreTrashItem");
+  }
+  auto content = readBoardItem(path, *entry);
+  if (!content) return fail(content.error());
+  return RestoreResult{entry->kind, "", std::move(*content)};
+}
+
 Status Trash::discardTrashItem(const std::string& path, const std::string& id) {
   std::lock_guard lock(mu_);
   std::vector<TrashItem> items = readTrashIndex(path).items;

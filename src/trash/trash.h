@@ -41,6 +41,9 @@ class Trash {
                     const std::string& payload);
   Result<std::vector<TrashItem>> listTrash(const std::string& path);
   Result<RestoreResult> restoreTrashItem(const std::string& path, const std::string& id);
+  // A board item's stored text, left in the trash: the interface puts it
+  // back into its board first and discards the entry after.
+  Result<RestoreResult> readTrashItem(const std::string& path, const std::string& id);
   Status discardTrashItem(const std::string& path, const std::string& id);
   Status emptyTrash(const std::string& path);
 

@@ -215,6 +215,34 @@ TEST_F(TrashTest, BoardItemsAreStoredByteForByteAndComeBackWhole) {
   EXPECT_TRUE(app.ListTrash(project).value().empty());
 }
 
+// Reading an item leaves it in the trash until the interface has put it back
+// into its board and discards the entry.
+TEST_F(TrashTest, ReadingABoardItemLeavesItInTheTrash) {
+  ASSERT_TRUE(app.DeleteItem(project, "evil-future-kind", "From later", "the payload"));
+  std::string before = readText(index());
+
+  auto read = app.ReadTrashItem(project, "trash-1");
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(read->kind, "evil-future-kind");
+  EXPECT_EQ(read->filename, "");
+  EXPECT_EQ(read->content, "the payload");
+  EXPECT_EQ(readText(index()), before);
+  EXPECT_EQ(readText(items() / "trash-1.json"), "the payload");
+
+  writeText(dir / "manuscript/c.md", "# C\n");
+  ASSERT_TRUE(app.DeleteChapter(project, "c.md"));
+  const std::pair<const char*, const char*> refused[] = {
+      {"trash-2", "\"chapter\" goes back as a file; use RestoreTrashItem"},
+      {"trash-9", "that item is no longer in the trash"},
+  };
+  for (auto [id, message] : refused) {
+    auto failed = app.ReadTrashItem(project, id);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message, message);
+  }
+  EXPECT_TRUE(fs::exists(items() / "trash-2-c.md"));
+}
+
 TEST_F(TrashTest, ListingSortsNewestFirstAndKeepsIndexOrderForEqualNumbers) {
   writeText(index(), R"({"version": "ignored", "items": [
     {"id": "trash-2", "kind": "note"}, {"id": "x", "kind": "note"},

@@ -81,6 +81,8 @@ export const api = {
     op<null>("DeleteItem", path, kind, title, payload),
   ListTrash: (path: string) => op<TrashItem[]>("ListTrash", path),
   RestoreTrashItem: (path: string, id: string) => op<RestoreResult>("RestoreTrashItem", path, id),
+  /** A board item's stored text; the entry stays in the trash. */
+  ReadTrashItem: (path: string, id: string) => op<RestoreResult>("ReadTrashItem", path, id),
   DiscardTrashItem: (path: string, id: string) => op<null>("DiscardTrashItem", path, id),
   EmptyTrash: (path: string) => op<null>("EmptyTrash", path),
 

@@ -42,6 +42,11 @@ export function isItemKind(kind: string): kind is ItemKind {
   return Object.prototype.hasOwnProperty.call(itemKindLabels, kind);
 }
 
+/** A kind the backend puts back by itself, as a file in its folder. */
+export function isFileKind(kind: string): boolean {
+  return documentKindGlyphs.has(kind);
+}
+
 /** The glyph the trash shows for any kind, board item or document. */
 export function kindGlyph(kind: string): string {
   if (isItemKind(kind)) return itemKindGlyphs[kind];

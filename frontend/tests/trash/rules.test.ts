@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { emptyTrashQuestion, trashDate, trashDetails } from "../../src/sections/trash/rules";
+import { emptyTrashQuestion, restoreWay, trashDate, trashDetails } from "../../src/sections/trash/rules";
 
 describe("trashDate", () => {
   const now = new Date(2026, 11, 15, 18, 30);
@@ -33,5 +33,19 @@ describe("trash rows", () => {
     { count: 3, expected: "Permanently delete 3 items?" },
   ])("$count", ({ count, expected }) => {
     expect(emptyTrashQuestion(count)).toBe(expected);
+  });
+});
+
+describe("restoreWay", () => {
+  it.each([
+    { kind: "chapter", way: "file" },
+    { kind: "codex", way: "file" },
+    { kind: "note", way: "board" },
+    { kind: "part", way: "board" },
+    { kind: "evil-future-kind", way: "unknown" },
+    { kind: "toString", way: "unknown" },
+    { kind: "", way: "unknown" },
+  ])("$kind: $way", ({ kind, way }) => {
+    expect(restoreWay(kind)).toBe(way);
   });
 });

@@ -1,28 +1,30 @@
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { api } from "../../bridge";
 import type { TrashItem } from "../../bridge/records";
 import { isItemKind, kindGlyph } from "../../model/trash-records";
 import { errorMessage } from "../../shared/errors";
 import { IconButton } from "../../shared/IconButton";
 import { useLoad } from "../../shared/load";
-import { sendBackToTrash } from "../../shared/send-to-trash";
 import type { SectionProps } from "../../shell/section-props";
 import { restoreIntoBoard } from "./restore";
-import { emptyTrashQuestion, trashDetails } from "./rules";
+import { emptyTrashQuestion, NEWER_KIND_MESSAGE, restoreWay, trashDetails } from "./rules";
 import "./trash.css";
 
-/** Restores one entry; a board item that cannot go back into its board goes straight back to the trash. */
+/**
+ * Restores one entry. A board item leaves the trash only once its board has
+ * it back: at every moment it is in one of the two, whatever stops us midway.
+ */
 async function restoreEntry(path: string, entry: TrashItem): Promise<void> {
-  const result = await api.RestoreTrashItem(path, entry.id);
-  if (!isItemKind(result.kind)) return;
-  try {
-    await restoreIntoBoard(api, path, result.kind, result.content);
-  } catch (failure) {
-    // The backend has already taken it out of the trash; a failure of this
-    // second step is what the writer is told instead.
-    await sendBackToTrash(path, result.kind, entry.title, result.content);
-    throw failure;
+  const way = restoreWay(entry.kind);
+  if (way === "unknown") throw new Error(NEWER_KIND_MESSAGE);
+  if (way === "file") {
+    await api.RestoreTrashItem(path, entry.id);
+    return;
   }
+  const stored = await api.ReadTrashItem(path, entry.id);
+  if (!isItemKind(stored.kind)) throw new Error(NEWER_KIND_MESSAGE);
+  await restoreIntoBoard(api, path, stored.kind, stored.content);
+  await api.DiscardTrashItem(path, entry.id);
 }
 
 export function TrashView({ project }: SectionProps) {
@@ -30,18 +32,27 @@ export function TrashView({ project }: SectionProps) {
   const list = useLoad(() => api.ListTrash(path), [path]);
   const [message, setMessage] = useState("");
   const [confirming, setConfirming] = useState(false);
+  // One action at a time: a second Restore of an item whose board is being
+  // written would put it back twice.
+  const [busy, setBusy] = useState(false);
+  const acting = useRef(false);
   const entries = list.data ?? [];
   const shownMessage = message || list.error;
 
   // Actions finish even when the view has closed meanwhile: an item on its
   // way back must not be dropped halfway. Only the list's answer is gated.
   async function act(action: () => Promise<void>) {
+    if (acting.current) return;
+    acting.current = true;
+    setBusy(true);
     setMessage("");
     try {
       await action();
     } catch (failure) {
       setMessage(errorMessage(failure));
     }
+    acting.current = false;
+    setBusy(false);
     list.reload();
   }
 
@@ -70,10 +81,14 @@ export function TrashView({ project }: SectionProps) {
                   {entry.title}
                 </span>
                 <span className="trash-details">{trashDetails(entry)}</span>
-                <button type="button" onClick={() => void act(() => restoreEntry(path, entry))}>
+                <button type="button" disabled={busy} onClick={() => void act(() => restoreEntry(path, entry))}>
                   Restore
                 </button>
-                <IconButton title="Delete permanently" onClick={() => void act(() => api.DiscardTrashItem(path, entry.id).then(() => undefined))}>
+                <IconButton
+                  title="Delete permanently"
+                  disabled={busy}
+                  onClick={() => void act(() => api.DiscardTrashItem(path, entry.id).then(() => undefined))}
+                >
                   ✕
                 </IconButton>
               </li>
@@ -85,6 +100,7 @@ export function TrashView({ project }: SectionProps) {
               <button
                 type="button"
                 className="danger-button"
+                disabled={busy}
                 onClick={() => {
                   setConfirming(false);
                   void act(() => api.EmptyTrash(path).then(() => undefined));

@@ -1,7 +1,18 @@
 // What the trash list shows for an entry, apart from the view.
 
 import type { TrashItem } from "../../bridge/records";
-import { kindLabel } from "../../model/trash-records";
+import { isFileKind, isItemKind, kindLabel } from "../../model/trash-records";
+
+export const NEWER_KIND_MESSAGE = "This item comes from a newer version of Oakscribe and can't be put back here";
+
+/**
+ * How an entry goes back: a file by the backend alone, a board item into its
+ * board; a kind this version does not know stays in the trash untouched.
+ */
+export function restoreWay(kind: string): "file" | "board" | "unknown" {
+  if (isFileKind(kind)) return "file";
+  return isItemKind(kind) ? "board" : "unknown";
+}
 
 /**
  * When an entry was deleted: the time of day when that was today (local
