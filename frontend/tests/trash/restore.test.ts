@@ -162,6 +162,83 @@ describe("restoreIntoBoard", () => {
     check(book);
   });
 
+  // A stored id that an item of the board holds by now is renewed, and so
+  // are the taken ids stored inside the item; the board's own items keep theirs.
+  const takenCases: typeof cases = [
+    {
+      name: "a story point and its arm",
+      kind: "outline-node",
+      content: payload("o2", 0, { id: "p1", kind: "scene", file: "s.md", arms: [{ id: "a1", file: "t.md" }] }),
+      check: (book) => {
+        const read = parseOutlines(book.files["outline.json"] ?? "");
+        expect(read[0]?.nodes.map((n) => n.id)).toEqual(["p1", "p2"]);
+        expect(read[1]?.nodes.map((n) => n.id)).toEqual(["fresh-1", "q1"]);
+      },
+    },
+    {
+      name: "a whole outline with its cards and an arc over them",
+      kind: "outline",
+      content: payload("", 9, { id: "o2", name: "Copy", nodes: [{ id: "q1" }, { id: "new" }], groups: [{ id: "g", members: ["q1", "new"] }] }),
+      check: (book) => {
+        const copy = parseOutlines(book.files["outline.json"] ?? "")[2];
+        expect(copy?.id).toBe("fresh-2");
+        expect(copy?.nodes.map((n) => n.id)).toEqual(["fresh-1", "new"]);
+        expect(copy?.groups).toEqual([expect.objectContaining({ id: "g", members: ["fresh-1", "new"] })]);
+      },
+    },
+    {
+      name: "a note and its thread, which follows it to its new id",
+      kind: "note",
+      content: payload("", 0, { note: { id: "a", text: "A again" }, threads: [{ id: "t1", from: "a", to: "b" }] }),
+      check: (book) => {
+        const read = parseNoteBoard(book.files["noteboard.json"] ?? "");
+        expect(read.notes.map((n) => [n.id, n.text])).toEqual([["fresh-1", "A again"], ["a", "A"], ["b", "B"]]);
+        expect(read.threads).toEqual([
+          { id: "t1", from: "a", to: "b" },
+          { id: "fresh-2", from: "fresh-1", to: "b" },
+        ]);
+      },
+    },
+    {
+      name: "a map and its pin",
+      kind: "map",
+      content: payload("", 1, { id: "m1", name: "Copy", pins: [{ id: "p1", label: "Elm" }] }),
+      check: (book) => {
+        const maps = parseAtlas(book.files["atlas.json"] ?? "").maps;
+        expect(maps.map((m) => [m.id, m.pins.map((p) => p.id)])).toEqual([["m1", ["p1"]], ["fresh-2", ["fresh-1"]]]);
+      },
+    },
+    {
+      name: "a pin",
+      kind: "pin",
+      content: payload("m1", 1, { ...pin, id: "p1" }),
+      check: (book) => expect(parseAtlas(book.files["atlas.json"] ?? "").maps[0]?.pins.map((p) => p.id)).toEqual(["p1", "fresh-1"]),
+    },
+    {
+      name: "an attribute",
+      kind: "char-attr",
+      content: payload("character-01.json", 1, { id: "x", label: "Eyes" }),
+      check: (book) =>
+        expect(parseCharacter(book.files["characters/character-01.json"] ?? "").attrs.map((a) => a.id)).toEqual(["x", "fresh-1"]),
+    },
+    {
+      name: "a part divider",
+      kind: "part",
+      content: payload("", 1, { id: "first", label: "Again" }),
+      check: (book) => expect(book.parts.map((p) => p.id)).toEqual(["first", "fresh-1"]),
+    },
+  ];
+
+  it.each(takenCases)("$kind whose id is taken: $name", async ({ kind, content, check }) => {
+    const { book, api } = fakeBook(
+      { ...files, "noteboard.json": serializeNoteBoard({ ...board, threads: [{ id: "t1", from: "a", to: "b" }] }) },
+      [{ id: "first", label: "Part One", before: "chapter-01.md" }],
+    );
+    let made = 0;
+    await restoreIntoBoard(api, "/book", kind, content, () => `fresh-${++made}`);
+    check(book);
+  });
+
   it.each([
     { kind: "pin", content: payload("gone", 0, pin), message: "The map this belonged to is gone." },
     { kind: "region", content: payload("gone", 0, { id: "r" }), message: "The map this belonged to is gone." },

@@ -1,6 +1,7 @@
 // Putting a board item that came back from the trash into its board file.
-// The item goes back as it was stored, at its old place clamped to its list;
-// nothing else of the board changes.
+// The item goes back as it was stored, at its old place clamped to its list,
+// with new ids where its own are taken by now; nothing else of the board
+// changes.
 
 import type { Api } from "../../bridge/api";
 import type { ManuscriptPart } from "../../bridge/records";
@@ -10,6 +11,8 @@ import { insertCharacterItem, parseCharacterFile, serializeCharacter } from "../
 import { insertNoteBoardItem, parseNoteBoardFile, serializeNoteBoard } from "../../model/note-board";
 import { insertOutlineItem, parseOutlinesFile, serializeOutlines } from "../../model/outline";
 import { damagedItem, insertAt, type ItemKind, type TrashPayload } from "../../model/trash-records";
+import { newId } from "../../model/ids";
+import { atlasIds, characterIds, noteBoardIds, outlineIds, partIds, withFreeIds, type MakeId } from "./fresh-ids";
 
 export type RestoreApi = Pick<
   Api,
@@ -50,27 +53,37 @@ function readPart(item: unknown): ManuscriptPart {
   return { id, label: readString(from, "label"), before: readString(from, "before") };
 }
 
-export async function restoreIntoBoard(api: RestoreApi, projectPath: string, kind: ItemKind, content: string): Promise<void> {
+export async function restoreIntoBoard(
+  api: RestoreApi,
+  projectPath: string,
+  kind: ItemKind,
+  content: string,
+  makeId: MakeId = newId,
+): Promise<void> {
   const payload = parsePayload(content);
-  const { parent, index, item } = payload;
+  const { parent, index } = payload;
   switch (kind) {
     case "outline-node":
     case "outline-group":
     case "outline": {
       const outlines = wholeBoard(parseOutlinesFile(await api.ReadOutline(projectPath)));
+      const item = withFreeIds(kind, payload.item, outlineIds(outlines, makeId));
       await api.WriteOutline(projectPath, serializeOutlines(insertOutlineItem(outlines, kind, parent, index, item)));
       return;
     }
     case "note":
     case "thread": {
       const board = wholeBoard(parseNoteBoardFile(await api.ReadNoteBoard(projectPath)));
-      await api.WriteNoteBoard(projectPath, serializeNoteBoard(insertNoteBoardItem(board, kind, payload)));
+      const item = withFreeIds(kind, payload.item, noteBoardIds(board, makeId));
+      await api.WriteNoteBoard(projectPath, serializeNoteBoard(insertNoteBoardItem(board, kind, { ...payload, item })));
       return;
     }
     case "map":
     case "pin":
     case "region": {
-      const restored = insertAtlasItem(wholeBoard(parseAtlasFile(await api.ReadAtlas(projectPath))), kind, payload);
+      const atlas = wholeBoard(parseAtlasFile(await api.ReadAtlas(projectPath)));
+      const item = withFreeIds(kind, payload.item, atlasIds(atlas, makeId));
+      const restored = insertAtlasItem(atlas, kind, { ...payload, item });
       if (!restored.ok) throw new Error(restored.error);
       await api.WriteAtlas(projectPath, serializeAtlas(restored.atlas));
       return;
@@ -83,13 +96,15 @@ export async function restoreIntoBoard(api: RestoreApi, projectPath: string, kin
       } catch {
         throw new Error("The character sheet this belonged to is gone.");
       }
-      const record = insertCharacterItem(wholeBoard(parseCharacterFile(text)), kind, index, item);
+      const sheet = wholeBoard(parseCharacterFile(text));
+      const record = insertCharacterItem(sheet, kind, index, withFreeIds(kind, payload.item, characterIds(sheet, makeId)));
       await api.WriteCharacter(projectPath, parent, serializeCharacter(record));
       return;
     }
     case "part": {
-      const part = readPart(item);
-      await api.SetParts(projectPath, insertAt(await api.ListParts(projectPath), index, part));
+      const parts = await api.ListParts(projectPath);
+      const part = readPart(withFreeIds(kind, payload.item, partIds(parts, makeId)));
+      await api.SetParts(projectPath, insertAt(parts, index, part));
       return;
     }
   }
