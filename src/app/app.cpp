@@ -155,6 +155,12 @@ Result<std::vector<std::string>> App::ListCodexEntries(const std::string& path) 
   return listCodexEntries(path);
 }
 
+Result<std::vector<EntryFields>> App::ListEntryFields(const std::string& path,
+                                                      const std::string& kind,
+                                                      const std::vector<std::string>& keys) {
+  return listEntryFields(path, kind, keys);
+}
+
 Result<std::string> App::ReadCodexEntry(const std::string& path, const std::string& filename) {
   return readCodexEntry(path, filename);
 }

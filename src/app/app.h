@@ -17,6 +17,7 @@
 #include "core/shell.h"
 #include "documents/doc_files.h"
 #include "documents/manuscript_order.h"
+#include "documents/planning_files.h"
 #include "history/credential_store.h"
 #include "store/folder_grants.h"
 #include "trash/trash.h"
@@ -73,6 +74,8 @@ class App {
   Status WriteCharacter(const std::string& path, const std::string& filename,
                         const std::string& content);
   Result<std::vector<std::string>> ListCodexEntries(const std::string& path);
+  Result<std::vector<EntryFields>> ListEntryFields(const std::string& path, const std::string& kind,
+                                                   const std::vector<std::string>& keys);
   Result<std::string> ReadCodexEntry(const std::string& path, const std::string& filename);
   Status WriteCodexEntry(const std::string& path, const std::string& filename,
                          const std::string& content);

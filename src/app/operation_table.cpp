@@ -167,6 +167,7 @@ OperationTable::OperationTable(App& app) {
   OAK_OP(ReadCharacter);
   OAK_OP(WriteCharacter);
   OAK_OP(ListCodexEntries);
+  OAK_OP(ListEntryFields);
   OAK_OP(ReadCodexEntry);
   OAK_OP(WriteCodexEntry);
   OAK_OP(ReadWorldFile);

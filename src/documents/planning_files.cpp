@@ -31,6 +31,22 @@ Result<std::vector<std::string>> listJsonNames(const BookPath& folder) {
   return names;
 }
 
+// The text members named by `keys` of a file's top-level object; "" for any
+// other member, and for all of them when the file cannot be read (a link,
+// not a regular file, over the read cap) or holds no object.
+std::vector<std::string> textMembers(const BookPath& file, const std::vector<std::string>& keys) {
+  std::vector<std::string> values(keys.size());
+  auto text = readBookFile(file);
+  if (!text) return values;
+  auto content = parseJSON(*text);
+  if (!content || !content->is_object()) return values;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    auto member = content->find(keys[i]);
+    if (member != content->end() && member->is_string()) values[i] = member->get<std::string>();
+  }
+  return values;
+}
+
 // The two older world files; any other name is refused before a file is
 // touched.
 Result<SeedFn> worldFileSeed(const std::string& name) {
@@ -40,6 +56,10 @@ Result<SeedFn> worldFileSeed(const std::string& name) {
 }
 
 }  // namespace
+
+void to_json(Json& j, const EntryFields& v) {
+  j = Json{{"filename", v.filename}, {"values", v.values}};
+}
 
 std::string mapImageMime(std::string_view extension) {
   std::string ext = lowerASCII(extension);
@@ -82,6 +102,21 @@ Status writeCharacter(const std::string& path, const std::string& filename,
 
 Result<std::vector<std::string>> listCodexEntries(const std::string& path) {
   return listJsonNames(docDir(path, "codex"));
+}
+
+Result<std::vector<EntryFields>> listEntryFields(const std::string& path, const std::string& kind,
+                                                 const std::vector<std::string>& keys) {
+  if (kind != "character" && kind != "codex") return fail("unknown entry kind: " + quote(kind));
+  BookPath folder = docDir(path, kind);
+  auto names = listJsonNames(folder);
+  if (!names) return fail(names.error());
+  std::vector<EntryFields> entries;
+  entries.reserve(names->size());
+  for (std::string& name : *names) {
+    std::vector<std::string> values = textMembers(folder / name, keys);
+    entries.push_back({std::move(name), std::move(values)});
+  }
+  return entries;
 }
 
 Result<std::string> readCodexEntry(const std::string& path, const std::string& filename) {

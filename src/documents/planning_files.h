@@ -6,10 +6,20 @@
 #include <string_view>
 #include <vector>
 
+#include "core/records.h"
 #include "core/result.h"
 #include "core/shell.h"
 
 namespace oak {
+
+// A listed character or codex entry with some text members of its content,
+// in the order they were asked for.
+struct EntryFields {
+  std::string filename;
+  std::vector<std::string> values;
+  bool operator==(const EntryFields&) const = default;
+};
+void to_json(Json& j, const EntryFields& v);
 
 Result<std::string> readOutline(const std::string& path);
 Status writeOutline(const std::string& path, const std::string& content);
@@ -20,6 +30,13 @@ Result<std::string> readCharacter(const std::string& path, const std::string& fi
 Status writeCharacter(const std::string& path, const std::string& filename,
                       const std::string& content);
 Result<std::vector<std::string>> listCodexEntries(const std::string& path);
+// What a list shows of each entry of "character" or "codex", in one call:
+// the files listCharacters or listCodexEntries give, each with the top-level
+// text members named by `keys`. Read leniently, as the interface reads a
+// sheet: a member that is missing or no text, and every member of a file
+// that cannot be read or holds no JSON object, is "".
+Result<std::vector<EntryFields>> listEntryFields(const std::string& path, const std::string& kind,
+                                                 const std::vector<std::string>& keys);
 Result<std::string> readCodexEntry(const std::string& path, const std::string& filename);
 Status writeCodexEntry(const std::string& path, const std::string& filename,
                        const std::string& content);

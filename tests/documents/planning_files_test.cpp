@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/files.h"
 #include "store/seeds.h"
 #include "support/project_fixture.h"
 
@@ -97,6 +98,50 @@ TEST_F(PlanningFiles, ListsJsonFilesOfExactlyThatCase) {
   fs::remove_all(book);
   EXPECT_TRUE(app.ListCharacters(path).value().empty());
   EXPECT_TRUE(app.ListCodexEntries(path).value().empty());
+}
+
+TEST_F(PlanningFiles, EntryFieldsAreReadLenientlyFromTheListedFiles) {
+  const std::vector<std::string> keys = {"name", "role"};
+  const struct {
+    const char* file;
+    std::string content;
+    std::vector<std::string> values;
+  } cases[] = {
+      {"a.json", R"({"name": "Ada", "role": "Pilot", "bio": "x"})", {"Ada", "Pilot"}},
+      {"b.json", R"({"role": "Cook"})", {"", "Cook"}},
+      {"c.json", R"({"name": 3, "role": null})", {"", ""}},
+      {"d.json", R"({"name": "first", "name": "last"})", {"last", ""}},
+      {"e.json", "{ not json", {"", ""}},
+      {"f.json", R"(["Ada"])", {"", ""}},
+      {"g.json", "{\"name\": \"A\xff\"}", {"A\xEF\xBF\xBD", ""}},
+      {"h.json", "", {"", ""}},
+  };
+  std::vector<EntryFields> want;
+  for (const auto& one : cases) {
+    writeText(file("characters") / one.file, one.content);
+    want.push_back({one.file, one.values});
+  }
+  // Too large to read counts as unreadable; what ListCharacters leaves out
+  // (links, folders, other endings) is left out here too.
+  writeText(file("characters/i.json"), R"({"name": "Big"})");
+  fs::resize_file(file("characters/i.json"), kMaxFileBytes + 1);
+  want.push_back({"i.json", {"", ""}});
+  writeText(tmp / "outside.json", R"({"name": "Outside"})");
+  fs::create_symlink(tmp / "outside.json", file("characters/link.json"));
+  fs::create_directories(file("characters/folder.json"));
+  writeText(file("characters/notes.txt"), R"({"name": "Notes"})");
+
+  auto listed = app.ListEntryFields(path, "character", keys);
+  ASSERT_TRUE(listed) << listed.error().message;
+  EXPECT_EQ(*listed, want);
+
+  writeText(file("worldbuilding/codex/entry-01.json"), R"({"title": "Ash", "category": "Magic"})");
+  EXPECT_EQ(app.ListEntryFields(path, "codex", {"category", "title", "body"}).value(),
+            (std::vector<EntryFields>{{"entry-01.json", {"Magic", "Ash", ""}}}));
+  fs::remove_all(file("worldbuilding"));
+  EXPECT_TRUE(app.ListEntryFields(path, "codex", keys).value().empty());
+  EXPECT_EQ(app.ListEntryFields(path, "chapter", keys).error().message,
+            "unknown entry kind: \"chapter\"");
 }
 
 TEST_F(PlanningFiles, RefusedNamesTouchNothing) {

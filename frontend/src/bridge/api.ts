@@ -57,6 +57,9 @@ export const api = {
     op<null>("WriteCharacter", path, filename, content),
   ListCodexEntries: (path: string) => op<string[]>("ListCodexEntries", path),
   ReadCodexEntry: (path: string, filename: string) => op<string>("ReadCodexEntry", path, filename),
+  /** Each listed file with the named text members of its content, in order ("" when missing). */
+  ListEntryFields: (path: string, kind: "character" | "codex", keys: string[]) =>
+    op<{ filename: string; values: string[] }[]>("ListEntryFields", path, kind, keys),
   WriteCodexEntry: (path: string, filename: string, content: string) =>
     op<null>("WriteCodexEntry", path, filename, content),
   ReadWorldFile: (path: string, name: string) => op<string>("ReadWorldFile", path, name),

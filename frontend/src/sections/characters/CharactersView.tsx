@@ -3,7 +3,7 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { api } from "../../bridge";
-import { characterName, emptyCharacter, parseCharacter, serializeCharacter } from "../../model/character";
+import { characterName, emptyCharacter, serializeCharacter } from "../../model/character";
 import { nextJsonName } from "../../model/file-names";
 import { outlineMoments, parseOutlines, type OutlineMoment } from "../../model/outline";
 import { trashTitle } from "../../model/trash-records";
@@ -25,10 +25,10 @@ interface Row {
 const NO_MOMENTS: OutlineMoment[] = [];
 const fallbackName = (file: string) => file.replace(/\.json$/, "");
 
+// One call for the whole list: the backend reads each name as parseCharacter does.
 async function loadRows(path: string): Promise<Row[]> {
-  const files = await api.ListCharacters(path);
-  const texts = await Promise.all(files.map((file) => api.ReadCharacter(path, file).catch(() => "")));
-  return files.map((file, index) => ({ file, name: parseCharacter(texts[index] ?? "").name }));
+  const listed = await api.ListEntryFields(path, "character", ["name"]);
+  return listed.map(({ filename, values: [name = ""] }) => ({ file: filename, name }));
 }
 
 async function loadMoments(path: string): Promise<OutlineMoment[]> {

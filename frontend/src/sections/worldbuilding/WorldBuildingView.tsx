@@ -11,7 +11,6 @@ import {
   codexFileTitle,
   emptyCodexEntry,
   groupByCategory,
-  parseCodexEntry,
   serializeCodexEntry,
   type CodexListing,
 } from "../../model/codex-entry";
@@ -31,15 +30,10 @@ type Tab = "codex" | "atlas";
 
 const NO_ENTRIES: CodexListing[] = [];
 
+// One call for the whole list: the backend reads each field as parseCodexEntry does.
 async function listEntries(path: string): Promise<CodexListing[]> {
-  const names = await api.ListCodexEntries(path);
-  return Promise.all(
-    names.map(async (filename) => {
-      const text = await api.ReadCodexEntry(path, filename).catch(() => "");
-      const { title, category } = parseCodexEntry(text);
-      return { filename, title, category };
-    }),
-  );
+  const listed = await api.ListEntryFields(path, "codex", ["title", "category"]);
+  return listed.map(({ filename, values: [title = "", category = ""] }) => ({ filename, title, category }));
 }
 
 export function WorldBuildingView({ project, focusTarget }: SectionProps) {
