@@ -5,6 +5,7 @@ import type { Page } from "playwright-core";
 import { afterEach, expect, it } from "vitest";
 import { createBook, holdNextCall, startApp, type App } from "./support/app";
 import { bodyField } from "./support/body-field";
+import { watchFrameGaps } from "./support/frame-gaps";
 
 let app: App | undefined;
 afterEach(async () => {
@@ -301,22 +302,9 @@ it("opens a chapter over 5 MB read-only with a notice, answers at once, and leav
   await writeFile(file, text);
   await reopenManuscript(page);
 
-  // The longest the page goes without drawing a frame while the chapter opens.
-  await page.evaluate(() => {
-    const watch = window as unknown as { longestFrameGap: number };
-    watch.longestFrameGap = 0;
-    let last = performance.now();
-    const tick = (now: number) => {
-      watch.longestFrameGap = Math.max(watch.longestFrameGap, now - last);
-      last = now;
-      requestAnimationFrame(tick);
-    };
-    requestAnimationFrame(tick);
-  });
+  const longestGap = await watchFrameGaps(page);
   await row(page, "The Flood").getByRole("button", { name: "The Flood" }).click();
   await page.getByText("This document is over 5 MB, too large to edit here", { exact: false }).waitFor();
-  const longestGap = () =>
-    page.evaluate(() => new Promise<number>((resolve) => requestAnimationFrame(() => resolve((window as unknown as { longestFrameGap: number }).longestFrameGap))));
   expect(await longestGap()).toBeLessThan(1000);
   expect(await page.getByRole("textbox", { name: "Title" }).inputValue()).toBe("The Flood");
   expect(await page.locator(".editor-preview").textContent()).toMatch(/^The river ran on.*…$/s);

@@ -1,9 +1,13 @@
-import { writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { randomBytes } from "node:crypto";
+import { mkdirSync, symlinkSync, truncateSync, writeFileSync } from "node:fs";
 import { readFile, rm, writeFile } from "node:fs/promises";
 import { join } from "node:path";
+import { crc32 } from "node:zlib";
 import type { Page } from "playwright-core";
 import { expect, it } from "vitest";
 import { createBook, startApp, type App } from "./support/app";
+import { watchFrameGaps } from "./support/frame-gaps";
 import { coastPng } from "./support/png";
 
 async function openWorld(page: Page) {
@@ -159,6 +163,21 @@ async function clickPin(page: Page, x: number, y: number) {
   await page.mouse.click(box.x + box.width * x, box.y + box.height * y - 10);
 }
 
+/** The book's folder of map images, made when missing. */
+function mapsFolder(book: string): string {
+  const maps = join(book, "worldbuilding", "maps");
+  mkdirSync(maps, { recursive: true });
+  return maps;
+}
+
+/** Writes an atlas of these maps, without territories, and opens the Atlas tab on it. */
+async function openAtlasOf(page: Page, book: string, maps: { id: string; name: string; mapImage: string; pins: object[] }[]) {
+  const atlas = { version: 1, maps: maps.map((map) => ({ ...map, regions: [] })) };
+  await writeFile(join(book, "worldbuilding", "atlas.json"), JSON.stringify(atlas));
+  await openWorld(page);
+  await page.getByRole("button", { name: "Atlas" }).click();
+}
+
 it("imports a map, pins its lower-right corner, and traces a territory from three points", async () => {
   const app = await startApp();
   const { page } = app;
@@ -286,5 +305,55 @@ it("selects a pin panned into view after a wheel zoom took it past the viewport'
   await page.mouse.up();
   await clickPin(page, 0.1, 0.7);
   await expect.poll(() => label.inputValue()).toBe("Farpoint");
+  expect(app.pageErrors).toEqual([]);
+});
+
+it("says why a map's image cannot be shown: a link, a FIFO, a file over 64 MiB, or no image at all", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Broken Maps");
+  const maps = mapsFolder(book);
+  writeFileSync(join(app.home, "elsewhere.png"), coastPng(20, 10));
+  symlinkSync(join(app.home, "elsewhere.png"), join(maps, "linked.png"));
+  execFileSync("mkfifo", [join(maps, "pipe.png")]);
+  writeFileSync(join(maps, "huge.png"), "");
+  truncateSync(join(maps, "huge.png"), 64 * 1024 * 1024 + 1);
+  writeFileSync(join(maps, "words.png"), "not a picture");
+  const cases: [string, string][] = [
+    ["linked.png", `"${join(maps, "linked.png")}" is a symbolic link; Oakscribe doesn’t follow links inside a book`],
+    ["pipe.png", `"${join(maps, "pipe.png")}" is not a regular file, so Oakscribe won’t read it`],
+    ["huge.png", `"${join(maps, "huge.png")}" is larger than 64 MiB, too large to open`],
+    ["words.png", "the file is not an image Oakscribe can show"],
+    ["gone.png", `open ${join(maps, "gone.png")}: No such file or directory`],
+  ];
+  await openAtlasOf(page, book, cases.map(([name], i) => ({ id: `m${i}`, name: `Map ${name}`, mapImage: name, pins: [] })));
+  for (const [name, reason] of cases) {
+    await page.locator(".atlas-maps").getByRole("button", { name: `Map ${name}`, exact: true }).click();
+    await expect.poll(() => page.locator(".atlas-image-error").textContent()).toBe(`Could not load the map image: ${reason}`);
+    expect(await page.locator(".atlas-viewport").textContent()).toBe("Loading map…");
+  }
+  expect(app.pageErrors).toEqual([]);
+});
+
+it("shows a 60 MB map image without holding the page up for a second", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Heavy Maps");
+  // A small picture carrying 60 MB in a private chunk that decoders pass over.
+  const small = coastPng(400, 200);
+  const padding = randomBytes(60_000_000);
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(padding.length, 0);
+  head.write("oaKs", 4, "latin1");
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(padding, crc32(head.subarray(4))), 0);
+  const end = small.length - 12; // IEND
+  writeFileSync(join(mapsFolder(book), "map-heavy.png"), Buffer.concat([small.subarray(0, end), head, padding, crc, small.subarray(end)]));
+
+  const longestGap = await watchFrameGaps(page);
+  await openAtlasOf(page, book, [{ id: "m", name: "Heavy", mapImage: "map-heavy.png", pins: [] }]);
+  await page.locator(".atlas-image").waitFor();
+  expect(await page.locator(".atlas-image").evaluate((image: HTMLImageElement) => [image.naturalWidth, image.naturalHeight])).toEqual([400, 200]);
+  expect(await longestGap()).toBeLessThan(1000);
   expect(app.pageErrors).toEqual([]);
 });

@@ -189,10 +189,6 @@ Result<std::string> App::ImportMapImage(const std::string& path) {
   return importMapImage(shell(), path);
 }
 
-Result<std::string> App::ReadMapImage(const std::string& path, const std::string& filename) {
-  return readMapImage(path, filename);
-}
-
 Result<std::string> App::ImportNotesText() { return importNotesText(shell()); }
 
 // Trash

@@ -85,7 +85,6 @@ class App {
   Result<std::string> ReadAtlas(const std::string& path);
   Status WriteAtlas(const std::string& path, const std::string& content);
   Result<std::string> ImportMapImage(const std::string& path);
-  Result<std::string> ReadMapImage(const std::string& path, const std::string& filename);
   Result<std::string> ImportNotesText();
 
   // Trash

@@ -175,7 +175,6 @@ OperationTable::OperationTable(App& app) {
   OAK_OP(ReadAtlas);
   OAK_OP(WriteAtlas);
   OAK_OP(ImportMapImage);
-  OAK_OP(ReadMapImage);
   OAK_OP(ImportNotesText);
   OAK_OP(DeleteChapter);
   OAK_OP(DeleteScene);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "devserver/static_files.h"
+#include "documents/map_image_route.h"
 #include "platform/page_policy.h"
 #include "store/files.h"
 
@@ -73,6 +74,16 @@ void queueDialogAnswers(ScriptedShell& shell, const httplib::Request& req, httpl
   answerJson(res, 200, Json{{"result", nullptr}});
 }
 
+void serveMapImage(const httplib::Request& req, httplib::Response& res) {
+  MapImageAnswer answer =
+      answerMapImage(req.get_param_value("project"), req.get_param_value("name"));
+  res.status = answer.status;
+  res.set_header("Cache-Control", "no-store");
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("Content-Security-Policy", kMapImagePolicy);
+  res.set_content(std::move(answer.body), answer.contentType);
+}
+
 void serveFile(const Site& site, const httplib::Request& req, httplib::Response& res) {
   if (isApi(req.path)) return answerError(res, 404, "no such address");
   if (site.staticRoot.empty()) {
@@ -114,6 +125,8 @@ void installRoutes(httplib::Server& server, const Site& site) {
               [&site](const httplib::Request& req, httplib::Response& res) {
                 callOperation(site, req, res);
               });
+
+  server.Get(std::string(kMapImagePath), serveMapImage);
 
   if (site.scriptedDialogs) {
     ScriptedShell& shell = *site.scriptedDialogs;

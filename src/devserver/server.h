@@ -1,6 +1,7 @@
 #pragma once
 // The dev server's routes: the interface files, the operation table under
-// /api/call/<Operation>, and with scripted dialogs the test endpoints.
+// /api/call/<Operation>, the books' map images under /api/map-image, and
+// with scripted dialogs the test endpoints.
 #include <httplib.h>
 
 #include <filesystem>

@@ -4,7 +4,6 @@
 
 #include "documents/doc_files.h"
 #include "documents/text_form.h"
-#include "store/base64.h"
 #include "store/seeds.h"
 
 namespace oak {
@@ -167,10 +166,7 @@ Result<std::string> importMapImage(Shell& shell, const std::string& path) {
 }
 
 Result<std::string> readMapImage(const std::string& path, const std::string& filename) {
-  auto bytes = readNamed(mapsFolder(path), filename);
-  if (!bytes) return fail(bytes.error());
-  return "data:" + mapImageMime(splitExtension(filename).second) + ";base64," +
-         base64Encode(*bytes);
+  return readNamed(mapsFolder(path), filename);
 }
 
 Result<std::string> importNotesText(Shell& shell) {

@@ -47,7 +47,7 @@ Status writeAtlas(const std::string& path, const std::string& content);
 // Asks for an image and copies it into the maps folder: its stored name, or
 // "" when the writer cancels.
 Result<std::string> importMapImage(Shell& shell, const std::string& path);
-// A stored map image as a data: address.
+// A stored map image's bytes; served to the page by address (map_image_route.h).
 Result<std::string> readMapImage(const std::string& path, const std::string& filename);
 // Asks for a text file and answers its content, or "" when the writer
 // cancels.

@@ -1,8 +1,9 @@
 #pragma once
 // The Content Security Policy every page of the interface carries: its own
-// files only, and images also from data: addresses (stored map images).
+// files only, and images also from blobs the page made (a map image it
+// fetched from the backend's own address).
 namespace oak {
 
-inline constexpr const char* kPagePolicy = "default-src 'self'; img-src 'self' data:";
+inline constexpr const char* kPagePolicy = "default-src 'self'; img-src 'self' blob:";
 
 }  // namespace oak

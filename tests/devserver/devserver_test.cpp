@@ -358,7 +358,45 @@ TEST(DevServer, PagesCarryTheContentSecurityPolicy) {
   auto res = server.client().Get("/");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->get_header_value("Content-Security-Policy"),
-            "default-src 'self'; img-src 'self' data:");
+            "default-src 'self'; img-src 'self' blob:");
+}
+
+TEST(DevServer, ServesABooksMapImageToThePageWithItsToken) {
+  DevServerProcess server({});
+  const auto book = server.home() / "Atlas Book";
+  test::writeText(book / "project.json", "{}");
+  test::writeText(book / "worldbuilding" / "maps" / "map-coast.png", std::string("\x89PNG\0", 5));
+  auto image = [&](const std::string& name, httplib::Headers headers) {
+    return server.client().Get("/api/map-image", {{"project", book.string()}, {"name", name}},
+                               headers);
+  };
+  const httplib::Headers token = {{"X-Oakscribe-Token", server.token()}};
+
+  auto shown = image("map-coast.png", token);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->status, 200);
+  EXPECT_EQ(shown->body, std::string("\x89PNG\0", 5));
+  EXPECT_EQ(shown->get_header_value("Content-Type"), "image/png");
+  EXPECT_EQ(shown->get_header_value("X-Content-Type-Options"), "nosniff");
+  EXPECT_EQ(shown->get_header_value("Content-Security-Policy"),
+            "default-src 'none'; style-src 'unsafe-inline'; sandbox");
+
+  auto missing = image("gone.png", token);
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+  EXPECT_EQ(bodyOf(missing)["error"], "open " + (book / "worldbuilding/maps/gone.png").string() +
+                                          ": No such file or directory");
+  auto outside = image("../../project.json", token);
+  ASSERT_TRUE(outside);
+  EXPECT_EQ(outside->status, 403);
+  EXPECT_EQ(bodyOf(outside)["error"], "invalid filename: \"../../project.json\"");
+
+  for (const httplib::Headers& wrong :
+       {httplib::Headers{}, httplib::Headers{{"X-Oakscribe-Token", "x"}}}) {
+    auto refused = image("map-coast.png", wrong);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 401);
+  }
 }
 
 }  // namespace

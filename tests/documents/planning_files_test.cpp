@@ -83,7 +83,6 @@ TEST_F(PlanningFiles, MissingEntriesAreNotFound) {
   EXPECT_EQ(character.error().message,
             "open " + file("characters/gone.json").string() + ": No such file or directory");
   EXPECT_FALSE(app.ReadCodexEntry(path, "gone.json"));
-  EXPECT_FALSE(app.ReadMapImage(path, "gone.png"));
 }
 
 TEST_F(PlanningFiles, ListsJsonFilesOfExactlyThatCase) {
@@ -156,7 +155,7 @@ TEST_F(PlanningFiles, RefusedNamesTouchNothing) {
     EXPECT_EQ(app.WriteCharacter(path, bad, "x").error().message, message);
     EXPECT_EQ(app.ReadCodexEntry(path, bad).error().message, message);
     EXPECT_EQ(app.WriteCodexEntry(path, bad, "x").error().message, message);
-    EXPECT_EQ(app.ReadMapImage(path, bad).error().message, message);
+    EXPECT_EQ(readMapImage(path, bad).error().message, message);
   }
   for (const std::string bad : {"Lore.json", "atlas.json", "../outline.json", "lore.json\n"}) {
     SCOPED_TRACE(bad);
@@ -204,11 +203,10 @@ TEST_F(PlanningFiles, ImportingNothingChangesNothing) {
   EXPECT_TRUE(tree().empty());
 }
 
-TEST_F(PlanningFiles, MapImagesReadAsDataAddresses) {
-  writeText(file("worldbuilding/maps/a.PNG"), "abc");
+TEST_F(PlanningFiles, MapImagesReadAsTheirBytes) {
   writeText(file("worldbuilding/maps/b.bmp"), std::string("\0\xff", 2));
-  EXPECT_EQ(app.ReadMapImage(path, "a.PNG").value(), "data:image/png;base64,YWJj");
-  EXPECT_EQ(app.ReadMapImage(path, "b.bmp").value(), "data:application/octet-stream;base64,AP8=");
+  EXPECT_EQ(readMapImage(path, "b.bmp").value(), std::string("\0\xff", 2));
+  EXPECT_FALSE(readMapImage(path, "gone.png"));
 }
 
 TEST(MapImageMime, ByLowerCasedExtension) {

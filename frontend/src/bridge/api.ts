@@ -69,8 +69,6 @@ export const api = {
   WriteAtlas: (path: string, content: string) => op<null>("WriteAtlas", path, content),
   /** The stored image's file name; "" when the writer cancelled. */
   ImportMapImage: (path: string) => op<string>("ImportMapImage", path),
-  /** A data URL. */
-  ReadMapImage: (path: string, filename: string) => op<string>("ReadMapImage", path, filename),
   /** The chosen file's content; "" when the writer cancelled. */
   ImportNotesText: () => op<string>("ImportNotesText"),
 

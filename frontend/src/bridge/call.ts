@@ -12,6 +12,7 @@ import {
 import type { Project } from "./records";
 
 let transport: Transport | undefined;
+let devServerToken: string | undefined;
 let launchAsked = false;
 let flushPending: () => Promise<void> = () => Promise.resolve();
 
@@ -23,17 +24,28 @@ export function inDesktop(): boolean {
   return desktopHandler(host()) !== undefined;
 }
 
+// The token is read once: the page may use the fragment for itself later.
+function pageToken(): string {
+  devServerToken ??= tokenFromHash(globalThis.location?.hash ?? "");
+  return devServerToken;
+}
+
 function currentTransport(): Transport {
   if (transport) return transport;
   const handler = desktopHandler(host());
-  // The token is read once: the page may use the fragment for itself later.
   transport = handler
     ? createDesktopTransport(host(), handler, () => flushPending())
-    : createDevServerTransport(
-        (input, init) => fetch(input, init),
-        tokenFromHash(globalThis.location?.hash ?? ""),
-      );
+    : createDevServerTransport((input, init) => fetch(input, init), pageToken());
   return transport;
+}
+
+/**
+ * Fetches an address the backend serves beside its operations (a map image):
+ * the dev server wants the page's token with it, the desktop window's scheme
+ * needs none.
+ */
+export function fetchFromBackend(address: string): Promise<Response> {
+  return fetch(address, inDesktop() ? {} : { headers: { "X-Oakscribe-Token": pageToken() } });
 }
 
 /**
@@ -79,5 +91,6 @@ export function takeLaunchProject(): Promise<Project | null> | null {
 /** Forgets the chosen transport and the launch question; for tests that swap the page's globals. */
 export function resetTransport(): void {
   transport = undefined;
+  devServerToken = undefined;
   launchAsked = false;
 }

@@ -1,3 +1,3 @@
 export { api, type Api } from "./api";
-export { call, flushBeforeQuit, inDesktop, setClipboard, takeLaunchProject } from "./call";
+export { call, fetchFromBackend, flushBeforeQuit, inDesktop, setClipboard, takeLaunchProject } from "./call";
 export type * from "./records";

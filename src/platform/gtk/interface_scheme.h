@@ -1,6 +1,7 @@
 #pragma once
-// The embedded interface files, served to the web view through the
-// oakscribe:// scheme, and the rule that keeps the view on them.
+// The embedded interface files and the books' map images, served to the web
+// view through the oakscribe:// scheme, and the rule that keeps the view on
+// the interface.
 #include <webkit2/webkit2.h>
 
 #include <functional>

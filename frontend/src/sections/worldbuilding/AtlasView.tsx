@@ -215,7 +215,7 @@ function MapScreen(props: MapScreenProps) {
     onDelete: () => selection && deleteMarker(selection),
   };
   const manyMaps = atlas.maps.length >= 2;
-  const message = props.message || imageError;
+  const { message } = props;
 
   return (
     <div className="atlas">
@@ -305,6 +305,11 @@ function MapScreen(props: MapScreenProps) {
             onSelect={onSelect}
             handle={viewport}
           />
+          {imageError && (
+            <p className="atlas-image-error" role="alert">
+              {imageError}
+            </p>
+          )}
           {filterOpen && (
             <FilterPanel
               pins={map.pins}

@@ -26,7 +26,8 @@ import { NOTHING_DRAWN, markerAt, type DrawnMarkers } from "./marker-hits";
 const MARGIN = 256;
 
 export interface MapImage extends Size {
-  src: string;
+  /** Loaded once and put here as it is: loading a large image again holds the page up again. */
+  element: HTMLImageElement;
 }
 
 export interface ViewportHandle {
@@ -277,13 +278,14 @@ export function AtlasViewport(props: AtlasViewportProps) {
           <div
             ref={(box) => {
               imageBoxRef.current = box;
-              if (box) show(view.current);
+              if (box) {
+                showImage(box, image);
+                show(view.current);
+              }
             }}
             className="atlas-canvas"
             style={{ width: image.width, height: image.height }}
-          >
-            <img className="atlas-image" src={image.src} width={image.width} height={image.height} alt="" draggable={false} />
-          </div>
+          />
           <canvas ref={markersRef} className="atlas-markers">
             <MarkerList map={map} filter={filter} tracing={tool === "region"} onSelect={onSelect} />
           </canvas>
@@ -293,6 +295,12 @@ export function AtlasViewport(props: AtlasViewportProps) {
       )}
     </div>
   );
+}
+
+function showImage(box: HTMLElement, { element, width, height }: MapImage) {
+  if (box.firstChild === element) return;
+  Object.assign(element, { className: "atlas-image", width, height, alt: "", draggable: false });
+  box.replaceChildren(element);
 }
 
 interface MarkerListProps {
