@@ -335,6 +335,36 @@ it("says why a map's image cannot be shown: a link, a FIFO, a file over 64 MiB, 
   expect(app.pageErrors).toEqual([]);
 });
 
+it("opens, zooms and picks from a map of 19,000 pins without holding the page up for a second", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Crowded Coast");
+  writeFileSync(join(mapsFolder(book), "map.png"), coastPng(2000, 1000));
+  // A fixed spread of pins, and one of our own on top of them all.
+  let state = 7;
+  const random = () => (state = (state * 1664525 + 1013904223) >>> 0) / 2 ** 32;
+  const pins = Array.from({ length: 19_000 }, (_, i) => ({ id: `p${i}`, x: random(), y: random(), type: "town", label: `Place ${i}`, entryId: "" }));
+  pins.push({ id: "mine", x: 0.5, y: 0.5, type: "battle", label: "Last Stand", entryId: "" });
+  const longestGap = await watchFrameGaps(page);
+  await openAtlasOf(page, book, [{ id: "m", name: "Crowded", mapImage: "map.png", pins }]);
+  await page.locator(".atlas-image").waitFor();
+  // The pins' pictures come over a few frames; the list of the pins drawn follows once they are all in.
+  await expect.poll(() => page.locator(".atlas-pin").count(), { timeout: 30_000 }).toBeGreaterThan(100);
+  expect(await longestGap()).toBeLessThan(1000);
+
+  const image = (await page.locator(".atlas-image").boundingBox())!;
+  await page.mouse.move(image.x + image.width / 2, image.y + image.height / 2);
+  for (let i = 0; i < 8; i++) await page.mouse.wheel(0, -120);
+  await page.mouse.wheel(0, 600);
+  expect(await longestGap()).toBeLessThan(1000);
+
+  await clickPin(page, 0.5, 0.5);
+  const panel = page.getByRole("dialog", { name: "Pin" });
+  await expect.poll(() => panel.getByPlaceholder("Label").inputValue()).toBe("Last Stand");
+  expect(await longestGap()).toBeLessThan(1000);
+  expect(app.pageErrors).toEqual([]);
+});
+
 it("shows a 60 MB map image without holding the page up for a second", async () => {
   const app = await startApp();
   const { page } = app;

@@ -4,7 +4,7 @@
 // lives in a ref and goes straight to the image's style and the canvas, so
 // panning and zooming render no component again.
 
-import { type PointerEvent, type Ref, useCallback, useEffect, useImperativeHandle, useRef } from "react";
+import { type PointerEvent, type Ref, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
 import { pinGlyphs, type AtlasMap, type MapPoint } from "../../model/atlas";
 import {
   START_VIEW,
@@ -18,12 +18,20 @@ import {
   type Point,
   type Size,
 } from "./atlas-geometry";
-import { isShown, regionRowText, type MarkerFilter, type MarkerRef, type Tool } from "./atlas-rules";
+import { regionRowText, type MarkerFilter, type MarkerRef, type Tool } from "./atlas-rules";
 import { drawMarkers, MarkerPictures, type MarkerScene, type Theme } from "./marker-drawing";
 import { NOTHING_DRAWN, markerAt, type DrawnMarkers } from "./marker-hits";
 
 /** How far the marker canvas reaches beyond the viewport, in pixels. */
 const MARGIN = 256;
+/** How long the list of drawn markers waits for the drawing to settle, in milliseconds. */
+const LIST_DELAY = 150;
+/**
+ * How long a frame may spend measuring and making pictures of pins and
+ * labels, in milliseconds: a map of thousands shows them over a few frames
+ * rather than holding the page up for all of them.
+ */
+const PICTURE_BUDGET = 40;
 
 export interface MapImage extends Size {
   /** Loaded once and put here as it is: loading a large image again holds the page up again. */
@@ -78,6 +86,8 @@ export function AtlasViewport(props: AtlasViewportProps) {
   const drawn = useRef<DrawnMarkers>(NOTHING_DRAWN);
   const frame = useRef(0);
   const pictures = useRef<{ scale: number; held: MarkerPictures; accent: string } | null>(null);
+  const [listed, setListed] = useState<DrawnMarkers>(NOTHING_DRAWN);
+  const listing = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
 
   // What the next frame draws; read by the frame, never a cause to render.
   const scene = useRef<MarkerScene | null>(null);
@@ -117,9 +127,13 @@ export function AtlasViewport(props: AtlasViewportProps) {
     const area = zoomed
       ? { left: MARGIN, top: MARGIN, width: viewport.clientWidth, height: viewport.clientHeight }
       : { left: 0, top: 0, ...size };
+    drawings.beginFrame(PICTURE_BUDGET);
     drawn.current = drawMarkers(context, area, shifted, held, drawings, accent);
     drawnAt.current = { view: at, whole: !zoomed };
+    if (drawn.current.unfinished) frame.current = requestAnimationFrame(paint);
     canvas.style.transform = "";
+    clearTimeout(listing.current);
+    listing.current = setTimeout(() => setListed(drawn.current), LIST_DELAY);
   }, []);
 
   // At most one drawing per frame, just before it is shown.
@@ -168,6 +182,7 @@ export function AtlasViewport(props: AtlasViewportProps) {
       watch.disconnect();
       cancelAnimationFrame(frame.current);
       frame.current = 0;
+      clearTimeout(listing.current);
     };
   }, [redraw]);
 
@@ -287,7 +302,7 @@ export function AtlasViewport(props: AtlasViewportProps) {
             style={{ width: image.width, height: image.height }}
           />
           <canvas ref={markersRef} className="atlas-markers">
-            <MarkerList map={map} filter={filter} tracing={tool === "region"} onSelect={onSelect} />
+            <MarkerList map={map} drawn={listed} tracing={tool === "region"} onSelect={onSelect} />
           </canvas>
         </>
       ) : (
@@ -305,38 +320,48 @@ function showImage(box: HTMLElement, { element, width, height }: MapImage) {
 
 interface MarkerListProps {
   map: AtlasMap;
-  filter: MarkerFilter;
+  drawn: DrawnMarkers;
   tracing: boolean;
   onSelect: (marker: MarkerRef) => void;
 }
 
 // The markers drawn, as the canvas's content for keyboards and screen
-// readers: never shown, never laid out.
-function MarkerList({ map, filter, tracing, onSelect }: MarkerListProps) {
+// readers: never shown, never laid out. Territories, then the pins on the
+// canvas; a pin hidden under others or far off screen is not listed, so a
+// map of thousands of pins lists no more than it shows.
+function MarkerList({ map, drawn, tracing, onSelect }: MarkerListProps) {
+  const pins = useMemo(() => new Map(map.pins.map((pin) => [pin.id, pin])), [map.pins]);
+  const regions = useMemo(() => new Map(map.regions.map((region) => [region.id, region])), [map.regions]);
   const select = (marker: MarkerRef) => () => {
     if (!tracing) onSelect(marker);
   };
   return (
     <ul>
-      {map.regions
-        .filter((region) => isShown(filter, { kind: "region", id: region.id }))
-        .map((region) => (
-          <li key={region.id}>
-            <button type="button" className="atlas-region-label" onClick={select({ kind: "region", id: region.id })}>
-              {regionRowText(region)}
-            </button>
-          </li>
-        ))}
-      {map.pins
-        .filter((pin) => isShown(filter, { kind: "pin", id: pin.id }))
-        .map((pin) => (
-          <li key={pin.id}>
-            <button type="button" className="atlas-pin" onClick={select({ kind: "pin", id: pin.id })}>
-              {pinGlyphs[pin.type]}
-              {pin.label}
-            </button>
-          </li>
-        ))}
+      {drawn.shapes.map(({ marker }) => {
+        const region = regions.get(marker.id);
+        return (
+          region && (
+            <li key={region.id}>
+              <button type="button" className="atlas-region-label" onClick={select(marker)}>
+                {regionRowText(region)}
+              </button>
+            </li>
+          )
+        );
+      })}
+      {drawn.boxes.map(({ marker }) => {
+        const pin = marker.kind === "pin" ? pins.get(marker.id) : undefined;
+        return (
+          pin && (
+            <li key={pin.id}>
+              <button type="button" className="atlas-pin" onClick={select(marker)}>
+                {pinGlyphs[pin.type]}
+                {pin.label}
+              </button>
+            </li>
+          )
+        );
+      })}
     </ul>
   );
 }

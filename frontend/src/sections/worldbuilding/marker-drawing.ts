@@ -8,6 +8,8 @@ import { trimSpace } from "../../model/document";
 import { clipPolygon, type MapView, type Point, type Size } from "./atlas-geometry";
 import { isShown, type MarkerFilter, type MarkerRef } from "./atlas-rules";
 import { strandOffsets, strokeOutline } from "./dashed-outline";
+import { seenBoxes } from "./marker-cover";
+import { PointGrid } from "./marker-grid";
 import type { Box, DrawnMarkers } from "./marker-hits";
 
 export interface MarkerScene {
@@ -29,6 +31,9 @@ export interface Theme {
 const PIN_HEIGHT = 20;
 const PIN_PADDING = 7;
 const LABEL_HEIGHT = 22;
+const GLYPH_SIZE = 10;
+const PIN_FILL = "rgba(17, 17, 19, 0.85)";
+const PIN_TEXT_SIZE = 12;
 
 /** A picture in screen pixels, and the size of its box in viewport pixels. */
 interface Picture extends Size {
@@ -42,15 +47,31 @@ export class MarkerPictures {
   private readonly pictures = new Map<string, Picture>();
   /** Each pin's picture when not selected, found without building its key. */
   private readonly pinPictures = new WeakMap<MapPin, Picture>();
+  private readonly pinWidths = new WeakMap<MapPin, number>();
   /** Where each picture is painted before it is taken as a bitmap. */
   private readonly easel = new OffscreenCanvas(1, 1);
   private readonly draw = this.easel.getContext("2d");
+  private readonly glyphWidths = new Map<string, number>();
+  /** The font last set on the easel: setting one costs more than measuring with it. */
+  private font = "";
+  /** How long a frame may spend measuring and making pictures, and until when this one may. */
+  private budget = Infinity;
+  private makeUntil: number | undefined;
+  /** Whether something wanted since the frame began was left for a later one. */
+  deferred = false;
 
   constructor(
     private readonly theme: Theme,
     /** Screen pixels to a viewport pixel. */
     readonly scale: number,
   ) {}
+
+  /** Begins a frame that may spend `budget` milliseconds measuring and making pictures, from the first. */
+  beginFrame(budget: number): void {
+    this.budget = budget;
+    this.makeUntil = undefined;
+    this.deferred = false;
+  }
 
   pin(pin: MapPin, selected: boolean): Picture | null {
     const held = selected ? undefined : this.pinPictures.get(pin);
@@ -60,20 +81,59 @@ export class MarkerPictures {
     return picture;
   }
 
+  /**
+   * How wide a pin's picture is, in viewport pixels: measured once for each
+   * pin, or null when the measuring is left for a later frame.
+   */
+  pinWidth(pin: MapPin): number | null {
+    return this.pinWidths.get(pin) ?? (this.mayMake() ? this.measurePin(pin) : null);
+  }
+
+  /** Whether this frame may still measure or paint something new; a no leaves the frame unfinished. */
+  private mayMake(): boolean {
+    this.makeUntil ??= performance.now() + this.budget;
+    if (performance.now() <= this.makeUntil) return true;
+    this.deferred = true;
+    return false;
+  }
+
+  private measurePin(pin: MapPin): number {
+    let width = this.pinWidths.get(pin);
+    if (width === undefined) {
+      const label = pin.label === "" ? 0 : this.textWidth(pin.label, PIN_TEXT_SIZE) + 4;
+      width = Math.ceil(this.glyphWidth(pinGlyphs[pin.type]) + label + 2 * PIN_PADDING);
+      this.pinWidths.set(pin, width);
+    }
+    return width;
+  }
+
+  private glyphWidth(glyph: string): number {
+    let width = this.glyphWidths.get(glyph);
+    if (width === undefined) {
+      width = this.textWidth(glyph, GLYPH_SIZE);
+      this.glyphWidths.set(glyph, width);
+    }
+    return width;
+  }
+
+  private textWidth(text: string, size: number): number {
+    if (!this.draw) return 0;
+    const font = `${size}px ${this.theme.sans}`;
+    if (font !== this.font) this.draw.font = this.font = font;
+    return this.draw.measureText(text).width;
+  }
+
   private pinPicture(pin: MapPin, selected: boolean): Picture | null {
     const glyph = pinGlyphs[pin.type];
-    return this.picture(`p${selected ? 1 : 0}${glyph}${pin.label}`, (context) => {
-      context.font = `12px ${this.theme.sans}`;
-      const glyphFont = `10px ${this.theme.sans}`;
-      const labelWidth = pin.label === "" ? 0 : context.measureText(pin.label).width + 4;
-      context.font = glyphFont;
-      const glyphWidth = context.measureText(glyph).width;
-      const width = Math.ceil(glyphWidth + labelWidth + 2 * PIN_PADDING);
+    return this.picture(`p${selected ? 1 : 0}${glyph}${pin.label}`, () => {
+      const glyphFont = `${GLYPH_SIZE}px ${this.theme.sans}`;
+      const glyphWidth = this.glyphWidth(glyph);
+      const width = this.measurePin(pin);
       return {
         width,
         height: PIN_HEIGHT,
         paint: (draw) => {
-          draw.fillStyle = "rgba(17, 17, 19, 0.85)";
+          draw.fillStyle = PIN_FILL;
           draw.strokeStyle = selected ? this.theme.accent : "rgba(0, 0, 0, 0.5)";
           draw.lineWidth = 1;
           roundedBox(draw, 0.5, 0.5, width - 1, PIN_HEIGHT - 1, (PIN_HEIGHT - 1) / 2);
@@ -84,7 +144,7 @@ export class MarkerPictures {
           draw.fillStyle = this.theme.accent;
           draw.fillText(glyph, PIN_PADDING, PIN_HEIGHT / 2);
           if (pin.label !== "") {
-            draw.font = `12px ${this.theme.sans}`;
+            draw.font = `${PIN_TEXT_SIZE}px ${this.theme.sans}`;
             draw.fillStyle = this.theme.text;
             draw.fillText(pin.label, PIN_PADDING + glyphWidth + 4, PIN_HEIGHT / 2 + 0.5);
           }
@@ -128,19 +188,63 @@ export class MarkerPictures {
     const held = this.pictures.get(key);
     if (held) return held;
     const { draw, easel } = this;
-    if (!draw) return null;
+    if (!draw || !this.mayMake()) return null;
     const { width, height, paint } = measure(draw);
     easel.width = Math.ceil(width * this.scale);
     easel.height = Math.ceil(height * this.scale);
     draw.scale(this.scale, this.scale);
     paint(draw);
+    // A new size starts the easel afresh, and the painting set fonts of its own.
+    this.font = "";
     const picture = { bitmap: easel.transferToImageBitmap(), width, height };
     this.pictures.set(key, picture);
     return picture;
   }
 }
 
-function roundedBox(draw: OffscreenCanvasRenderingContext2D, x: number, y: number, width: number, height: number, radius: number) {
+/**
+ * At most how far a pin's picture reaches to either side of its point: its
+ * glyph, and its label at a generous 14 pixels a unit of text.
+ */
+function pinReach(pin: MapPin): number {
+  return PIN_PADDING + 10 + 7 * pin.label.length;
+}
+
+interface PinIndex {
+  grid: PointGrid;
+  /** The farthest any pin's picture reaches to its side. */
+  reach: number;
+}
+
+const pinIndexes = new WeakMap<readonly MapPin[], PinIndex>();
+
+/** A map's pins filed by place, once for each list of pins (an edit makes a new list). */
+function pinIndex(pins: readonly MapPin[]): PinIndex {
+  let index = pinIndexes.get(pins);
+  if (!index) {
+    index = { grid: new PointGrid(pins), reach: pins.reduce((most, pin) => Math.max(most, pinReach(pin)), 0) };
+    pinIndexes.set(pins, index);
+  }
+  return index;
+}
+
+/** The positions of the pins whose pictures may meet the area, in drawing order. */
+function pinsNear(pins: readonly MapPin[], area: Box, view: MapView, image: Size): number[] {
+  const { grid, reach } = pinIndex(pins);
+  const across = image.width * view.zoom;
+  const down = image.height * view.zoom;
+  // A picture hangs above its point.
+  return grid.near({
+    left: (area.left - reach - view.x) / across,
+    top: (area.top - view.y) / down,
+    width: (area.width + 2 * reach) / across,
+    height: (area.height + PIN_HEIGHT) / down,
+  });
+}
+
+type Outline = Pick<CanvasRenderingContext2D, "beginPath" | "moveTo" | "arcTo" | "closePath">;
+
+function roundedBox(draw: Outline, x: number, y: number, width: number, height: number, radius: number) {
   const r = Math.min(radius, width / 2, height / 2);
   draw.beginPath();
   draw.moveTo(x + r, y);
@@ -169,7 +273,7 @@ function tracePath(draw: CanvasRenderingContext2D, points: readonly Point[], clo
 /**
  * Draws the scene for the view over an area of a canvas (in viewport pixels;
  * the context is scaled for the screen), and tells what went where. Markers
- * wholly outside the area are skipped.
+ * wholly outside the area are skipped; pins far from it are not even looked at.
  */
 export function drawMarkers(
   draw: CanvasRenderingContext2D,
@@ -185,7 +289,7 @@ export function drawMarkers(
     y: view.y + y * image.height * view.zoom,
   });
   const isSelected = (kind: MarkerRef["kind"], id: string) => selection?.kind === kind && selection.id === id;
-  const drawn: DrawnMarkers = { shapes: [], boxes: [] };
+  const drawn: DrawnMarkers = { shapes: [], boxes: [], unfinished: false };
   draw.clearRect(area.left, area.top, area.width, area.height);
 
   const { scale } = pictures;
@@ -222,12 +326,12 @@ export function drawMarkers(
   // At whole screen pixels and at its own size a picture is copied as it is;
   // anywhere between, each of its pixels would be resampled, at twice the cost.
   const snap = (value: number) => Math.round(value * scale) / scale;
-  const copy = (picture: Picture | null, at: Point, hang: "bottom" | "centre", marker: MarkerRef) => {
-    if (!picture) return;
-    const { width, height } = picture;
+  const boxAt = ({ width, height }: Size, at: Point, hang: "bottom" | "centre"): Box => {
     const top = hang === "bottom" ? at.y - height : at.y - height / 2;
-    const box = { left: snap(at.x - width / 2), top: snap(top), width, height };
-    if (!overlaps(box, area)) return;
+    return { left: snap(at.x - width / 2), top: snap(top), width, height };
+  };
+  const copy = (picture: Picture | null, box: Box, marker: MarkerRef) => {
+    if (!picture || !overlaps(box, area)) return;
     const { bitmap } = picture;
     draw.drawImage(bitmap, box.left, box.top, bitmap.width / scale, bitmap.height / scale);
     drawn.boxes.push({ marker, box });
@@ -236,7 +340,7 @@ export function drawMarkers(
   for (const region of regions) {
     if (trimSpace(region.label) === "") continue;
     const picture = pictures.label(region.label, region.color, isSelected("region", region.id));
-    copy(picture, toScreen(regionCentroid(region)), "centre", { kind: "region", id: region.id });
+    if (picture) copy(picture, boxAt(picture, toScreen(regionCentroid(region)), "centre"), { kind: "region", id: region.id });
   }
 
   if (draft) {
@@ -248,9 +352,26 @@ export function drawMarkers(
     }
   }
 
-  for (const pin of map.pins) {
-    if (!isShown(filter, { kind: "pin", id: pin.id })) continue;
-    copy(pictures.pin(pin, isSelected("pin", pin.id)), toScreen(pin), "bottom", { kind: "pin", id: pin.id });
-  }
-  return drawn;
+  // Where thousands of pins pile up, those under others are not drawn at all.
+  const pile = pinsNear(map.pins, area, view, image).flatMap((at) => {
+    const pin = map.pins[at];
+    if (!pin || !isShown(filter, { kind: "pin", id: pin.id })) return [];
+    const width = pictures.pinWidth(pin);
+    if (width === null) return [];
+    const box = boxAt({ width, height: PIN_HEIGHT }, toScreen(pin), "bottom");
+    return overlaps(box, area) ? [{ pin, box }] : [];
+  });
+  const seen = seenBoxes(pile.map(({ box }) => box));
+  pile.forEach(({ pin, box }, at) => {
+    if (!seen[at]) return;
+    const marker: MarkerRef = { kind: "pin", id: pin.id };
+    const picture = pictures.pin(pin, isSelected("pin", pin.id));
+    if (picture) return copy(picture, box, marker);
+    // Its picture comes in a later frame; meanwhile its plain shape keeps its place.
+    draw.fillStyle = PIN_FILL;
+    roundedBox(draw, box.left + 0.5, box.top + 0.5, box.width - 1, box.height - 1, (box.height - 1) / 2);
+    draw.fill();
+    drawn.boxes.push({ marker, box });
+  });
+  return { ...drawn, unfinished: pictures.deferred };
 }

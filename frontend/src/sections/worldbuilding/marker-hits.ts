@@ -17,9 +17,11 @@ export interface DrawnMarkers {
   shapes: { marker: MarkerRef; points: Point[] }[];
   /** Territory labels, then pins. */
   boxes: { marker: MarkerRef; box: Box }[];
+  /** Some pictures were left for a later frame, which draws the markers again. */
+  unfinished: boolean;
 }
 
-export const NOTHING_DRAWN: DrawnMarkers = { shapes: [], boxes: [] };
+export const NOTHING_DRAWN: DrawnMarkers = { shapes: [], boxes: [], unfinished: false };
 
 function inBox({ left, top, width, height }: Box, { x, y }: Point): boolean {
   return x >= left && x <= left + width && y >= top && y <= top + height;
