@@ -11,6 +11,7 @@ import { errorMessage } from "../../shared/errors";
 import { DocColumnHeader } from "../../shared/DocColumnHeader";
 import { IconButton } from "../../shared/IconButton";
 import { useLoad, useWhileShown } from "../../shared/load";
+import { useVirtualList, VirtualList } from "../../shared/VirtualList";
 import { sendToTrash } from "../../shared/send-to-trash";
 import type { SectionProps } from "../../shell/section-props";
 import { CharacterSheet, type SheetHandle, type TrashRow } from "./CharacterSheet";
@@ -113,24 +114,12 @@ export function CharactersView({ project, focusTarget, navigate }: SectionProps)
         <aside className="doc-column" aria-label="Characters">
           <DocColumnHeader title="Characters" onHide={() => setListShown(false)} />
           <div className="doc-column-scroll">
-            {list.map((row) => {
-              const active = row.file === selected;
-              return (
-                <div key={row.file} className={`doc-row${active ? " active" : ""}`}>
-                  <button
-                    type="button"
-                    className={`doc-row-main${active ? " active" : ""}`}
-                    aria-current={active ? "true" : undefined}
-                    onClick={() => setSelected(row.file)}
-                  >
-                    <span className="doc-row-title">{characterName(row.name, row.file)}</span>
-                  </button>
-                  <IconButton className="row-action" title="Move to Trash" onClick={() => void deleteCharacter(row.file)}>
-                    ✕
-                  </IconButton>
-                </div>
-              );
-            })}
+            <CharacterRows
+              rows={list}
+              selected={selected}
+              onSelect={setSelected}
+              onDelete={(file) => void deleteCharacter(file)}
+            />
             <button type="button" className="new-doc" disabled={!rows.data} onClick={() => void newCharacter()}>
               + New Character
             </button>
@@ -174,5 +163,43 @@ export function CharactersView({ project, focusTarget, navigate }: SectionProps)
         )}
       </div>
     </div>
+  );
+}
+
+interface CharacterRowsProps {
+  rows: readonly Row[];
+  selected: string | null;
+  onSelect: (file: string) => void;
+  onDelete: (file: string) => void;
+}
+
+// The rows in view only; the selected one is brought into view.
+function CharacterRows({ rows, selected, onSelect, onDelete }: CharacterRowsProps) {
+  const keyOf = useCallback((index: number) => rows[index]?.file ?? "", [rows]);
+  const list = useVirtualList({ count: rows.length, keyOf, shown: selected });
+  return (
+    <VirtualList
+      rows={list}
+      renderRow={(index) => {
+        const row = rows[index];
+        if (!row) return null;
+        const active = row.file === selected;
+        return (
+          <div className={`doc-row${active ? " active" : ""}`}>
+            <button
+              type="button"
+              className={`doc-row-main${active ? " active" : ""}`}
+              aria-current={active ? "true" : undefined}
+              onClick={() => onSelect(row.file)}
+            >
+              <span className="doc-row-title">{characterName(row.name, row.file)}</span>
+            </button>
+            <IconButton className="row-action" title="Move to Trash" onClick={() => onDelete(row.file)}>
+              ✕
+            </IconButton>
+          </div>
+        );
+      }}
+    />
   );
 }

@@ -20,6 +20,7 @@ import { errorMessage } from "../../shared/errors";
 import { DocColumnHeader } from "../../shared/DocColumnHeader";
 import { IconButton } from "../../shared/IconButton";
 import { useLoad, useWhileShown } from "../../shared/load";
+import { useVirtualList, VirtualList } from "../../shared/VirtualList";
 import type { SectionProps } from "../../shell/section-props";
 import { AtlasView } from "./AtlasView";
 import { CodexEntryEditor, type EntryEditorHandle, type SavedEntry } from "./CodexEntryEditor";
@@ -72,7 +73,6 @@ export function WorldBuildingView({ project, focusTarget }: SectionProps) {
     setTab("codex");
   }, []);
 
-  const groups = useMemo(() => groupByCategory(entries), [entries]);
   const suggestions = useMemo(() => categorySuggestions(categoriesInUse(entries)), [entries]);
 
   // Only from the loaded list: before it the next free name is unknown.
@@ -138,28 +138,12 @@ export function WorldBuildingView({ project, focusTarget }: SectionProps) {
             <aside className="doc-column" aria-label="Entries">
               <DocColumnHeader title="Entries" onHide={() => setListShown(false)} />
               <div className="doc-column-scroll">
-                {groups.map((group) => (
-                  <section key={group.category} className="codex-group">
-                    <h2 className="doc-column-heading codex-group-heading">{group.category}</h2>
-                    {group.entries.map((entry) => (
-                      <div
-                        key={entry.filename}
-                        className={`doc-row${entry.filename === selected ? " active" : ""}`}
-                      >
-                        <button type="button" className="doc-row-main" onClick={() => setSelected(entry.filename)}>
-                          <span className="doc-row-title">{codexDisplayTitle(entry)}</span>
-                        </button>
-                        <IconButton
-                          className="row-action"
-                          title="Move to Trash"
-                          onClick={() => void deleteEntry(entry.filename)}
-                        >
-                          ✕
-                        </IconButton>
-                      </div>
-                    ))}
-                  </section>
-                ))}
+                <EntryRows
+                  entries={entries}
+                  selected={selected}
+                  onSelect={setSelected}
+                  onDelete={(filename) => void deleteEntry(filename)}
+                />
                 <button type="button" className="new-doc" disabled={busy || !loaded} onClick={() => void newEntry()}>
                   + New Entry
                 </button>
@@ -207,5 +191,56 @@ export function WorldBuildingView({ project, focusTarget }: SectionProps) {
         </div>
       )}
     </div>
+  );
+}
+
+interface EntryRowsProps {
+  entries: readonly CodexListing[];
+  selected: string | null;
+  onSelect: (filename: string) => void;
+  onDelete: (filename: string) => void;
+}
+
+/** A category's heading, or one of its entries. */
+type ListItem = { heading: string } | { entry: CodexListing };
+
+// The entries by category, as one list of headings and rows of which only
+// those in view are mounted; the selected entry is brought into view.
+function EntryRows({ entries, selected, onSelect, onDelete }: EntryRowsProps) {
+  const items = useMemo(
+    () =>
+      groupByCategory(entries).flatMap((group): ListItem[] => [
+        { heading: group.category },
+        ...group.entries.map((entry) => ({ entry })),
+      ]),
+    [entries],
+  );
+  const keyOf = useCallback((index: number) => {
+    const item = items[index];
+    if (item === undefined) return "";
+    return "heading" in item ? `heading:${item.heading}` : `entry:${item.entry.filename}`;
+  }, [items]);
+  const kindOf = useCallback((index: number) => (keyOf(index).startsWith("heading:") ? "heading" : "row"), [keyOf]);
+  const list = useVirtualList({ count: items.length, keyOf, kindOf, shown: selected && `entry:${selected}` });
+  return (
+    <VirtualList
+      rows={list}
+      renderRow={(index) => {
+        const item = items[index];
+        if (item === undefined) return null;
+        if ("heading" in item) return <h2 className="doc-column-heading codex-group-heading">{item.heading}</h2>;
+        const { entry } = item;
+        return (
+          <div className={`doc-row${entry.filename === selected ? " active" : ""}`}>
+            <button type="button" className="doc-row-main" onClick={() => onSelect(entry.filename)}>
+              <span className="doc-row-title">{codexDisplayTitle(entry)}</span>
+            </button>
+            <IconButton className="row-action" title="Move to Trash" onClick={() => onDelete(entry.filename)}>
+              ✕
+            </IconButton>
+          </div>
+        );
+      }}
+    />
   );
 }
