@@ -177,7 +177,42 @@ std::string wellFormedJSONText(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The library recurses on nested values when copying or writing them, so a
+// file of a few hundred kilobytes of brackets would exhaust the stack.
+constexpr std::size_t kMaxJSONDepth = 512;
+
+// Whether brackets outside strings nest deeper than kMaxJSONDepth. Exact for
+// valid JSON; on invalid text the parser stops at the fault anyway.
+bool nestsTooDeep(std::string_view text) {
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    char c = text[at];
+    if (inString) {
+      if (c == '\\') {
+        ++at;  // an escaped quote does not end the string
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJSONDepth) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 Result<Json> parseJSON(std::string_view text) {
+  if (nestsTooDeep(text)) {
+    return fail("nested more than " + std::to_string(kMaxJSONDepth) + " levels deep");
+  }
   try {
     return Json::parse(wellFormedJSONText(text));
   } catch (const Json::parse_error& e) {

@@ -28,7 +28,8 @@ Status writeJSON(const fs::path& path, const Json& value);
 
 // The decoder's description of a syntax error, without the library's tag.
 // Files come from other tools too: invalid UTF-8 and lone surrogate escapes
-// read as U+FFFD instead of failing the whole text.
+// read as U+FFFD instead of failing the whole text. Values nested too
+// deeply to handle safely fail like a syntax error.
 Result<Json> parseJSON(std::string_view text);
 std::string wellFormedJSONText(std::string_view text);
 

@@ -114,9 +114,13 @@ TEST(DevServer, AnswersCallsWithTheOperationTableOutcome) {
       {"Tip", "not json", 400, ""},
       {"Tip", "[7]", 400, R"({"error":"argument 1: expected a text"})"},
       {"Tip", "[]", 400, R"({"error":"expected 1 arguments, got 0"})"},
+      // Decoding an argument this deep once overflowed the stack.
+      {"GitHubFinishLogin",
+       "[\"code\", " + std::string(100000, '[') + std::string(100000, ']') + "]", 400,
+       R"({"error":"the body must be a JSON array of the arguments"})"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.op + " " + c.body);
+    SCOPED_TRACE(c.op + " " + c.body.substr(0, 40));
     auto res = server.call(c.op, c.body);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, c.status);

@@ -55,6 +55,14 @@ TEST(BridgeCall, AMessageWithAnIdIsAlwaysAnswered) {
   ASSERT_TRUE(broken);
   EXPECT_EQ(broken->id, 11);
   EXPECT_TRUE(broken->problem.starts_with("the call could not be read: ")) << broken->problem;
+
+  // Copying arguments nested this deep once overflowed the stack.
+  const std::size_t depth = 100000;
+  auto deep = parseBridgeCall(R"({"id":12,"op":"Tip","args":)" + std::string(depth, '[') +
+                              std::string(depth, ']') + "}");
+  ASSERT_TRUE(deep);
+  EXPECT_EQ(deep->id, 12);
+  EXPECT_EQ(deep->problem, "the call could not be read: nested more than 512 levels deep");
 }
 
 TEST(BridgeCall, SettlesWithTheOutcome) {

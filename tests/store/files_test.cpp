@@ -183,6 +183,38 @@ TEST(ParseJSON, ReadsOtherToolsTextLeniently) {
   EXPECT_FALSE(parseJSON("{\"a\": }"));
 }
 
+std::string nestedArrays(std::size_t depth) {
+  return std::string(depth, '[') + std::string(depth, ']');
+}
+
+std::string nestedObjects(std::size_t depth) {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += "{\"a\":";
+  return text + "1" + std::string(depth, '}');
+}
+
+// Copying or writing a value recurses once per level: nesting a hundred
+// thousand deep overflowed the stack. Brackets inside strings do not nest.
+TEST(ParseJSON, RefusesNestingDeeperThanAnyBookFile) {
+  const std::string tooDeep = "nested more than 512 levels deep";
+  const std::pair<std::string, std::string> cases[] = {
+      {nestedArrays(512), ""},
+      {nestedArrays(513), tooDeep},
+      {nestedObjects(512), ""},
+      {nestedObjects(513), tooDeep},
+      {"{\"zz\": " + nestedArrays(100000) + ", \"name\": \"Book\"}", tooDeep},
+      {"[\"\\\"" + std::string(1000, '[') + "\"]", ""},  // an escaped quote ends nothing
+  };
+  for (const auto& [text, error] : cases) {
+    SCOPED_TRACE(text.substr(0, 40));
+    auto parsed = parseJSON(text);
+    EXPECT_EQ(parsed ? "" : parsed.error().message, error);
+    if (parsed) {
+      EXPECT_FALSE(Json(*parsed).dump().empty());
+    }
+  }
+}
+
 TEST(ReadFile, OnlyRegularFilesUpToTheLimit) {
   TempDir tmp;
   ASSERT_EQ(::mkfifo((tmp / "pipe.md").c_str(), 0644), 0);

@@ -228,5 +228,42 @@ TEST_F(HostileBookTest, APathMustNameABook) {
   EXPECT_EQ(missing.error, "this folder is not an Oakscribe project (no project.json found)");
 }
 
+// A plain book, called through the operation table.
+class BookCallTest : public test::ProjectTest {
+ protected:
+  OperationTable table{app};
+};
+
+// Brackets nested a hundred thousand deep once overflowed the stack of
+// whatever read the file. Each file now takes its own path for bad JSON: a
+// project that cannot be opened, an order or trash index read as damaged.
+TEST_F(BookCallTest, DeeplyNestedFilesNeverCrash) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string meta = readText(book / "project.json");
+  struct Case {
+    const char* file;
+    std::string text;
+    std::string loadError;
+  };
+  const Case cases[] = {
+      {"project.json", "{\"zz\": " + deep + ", " + meta.substr(1),
+       "project.json is not valid JSON: nested more than 512 levels deep"},
+      {"manuscript/order.json", "{\"zz\": " + deep + ", \"chapters\": [\"chapter-01.md\"]}", ""},
+      {".trash/index.json", "{\"zz\": " + deep + ", \"version\": 1, \"items\": []}", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    writeText(file(c.file), c.text);
+    CallOutcome loaded = table.call("LoadProject", Json::array({path}));
+    EXPECT_EQ(loaded.status == CallStatus::ok ? "" : loaded.error, c.loadError);
+    CallOutcome chapters = table.call("ListChapters", Json::array({path}));
+    EXPECT_EQ(chapters.status, CallStatus::ok) << chapters.error;
+    CallOutcome trash = table.call("ListTrash", Json::array({path}));
+    EXPECT_EQ(trash.status, CallStatus::ok) << trash.error;
+    EXPECT_EQ(trash.result, Json::array());
+    if (c.file == std::string("project.json")) writeText(file(c.file), meta);
+  }
+}
+
 }  // namespace
 }  // namespace oak
