@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "store/book_files.h"
+#include "store/project.h"
 
 namespace oak {
 
@@ -215,6 +216,14 @@ const std::set<std::string, std::less<>> kWithoutBook = {
     "Tip",           "ImportNotesText",
 };
 
+// A refused folder still gets the wrapper the operation puts around its own
+// failures.
+Error asFailureOf(const std::string& name, const Error& refused) {
+  if (name == "LoadProject") return loadFailure(refused);
+  if (name == "SaveProjectMeta") return saveFailure(refused);
+  return refused;
+}
+
 // Every other operation works on a book: its first argument is the absolute
 // path of a folder holding project.json. LoadProject, whose job is to find
 // out whether a folder holds one, says so itself.
@@ -229,7 +238,9 @@ std::optional<CallOutcome> refuseNonBook(const std::string& name, const Json& ar
                         quote(path));
   }
   Status checked = name == "LoadProject" ? checkFolderPath(path) : checkBookPath(path);
-  if (!checked) return CallOutcome{CallStatus::failed, nullptr, checked.error().message};
+  if (!checked) {
+    return CallOutcome{CallStatus::failed, nullptr, asFailureOf(name, checked.error()).message};
+  }
   return std::nullopt;
 }
 

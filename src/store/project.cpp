@@ -145,17 +145,20 @@ Result<std::optional<Project>> openProject(Shell& shell, GrantedFolders& grants)
   return std::move(*project);
 }
 
+Error loadFailure(const Error& cause) {
+  if (!isPermissionDenied(cause)) return cause;
+  return Error{
+      "macOS needs your permission to open this folder again. Use “Open Project” and choose it "
+      "once more",
+      cause.cause};
+}
+
+Error saveFailure(const Error& cause) { return wrap("could not save project: ", cause).error(); }
+
 Result<Project> loadProject(GrantedFolders& grants, const std::string& path) {
   grants.unlock(path);
   auto meta = readProjectMeta(path);
-  if (!meta) {
-    if (isPermissionDenied(meta.error())) {
-      return fail(
-          "macOS needs your permission to open this folder again. Use “Open Project” and choose "
-          "it once more");
-    }
-    return fail(meta.error());
-  }
+  if (!meta) return fail(loadFailure(meta.error()));
   return Project{path, std::move(*meta)};
 }
 
@@ -164,7 +167,7 @@ Result<ProjectMeta> writeProjectMeta(const fs::path& folder, ProjectMeta meta) {
   meta = normalizeMeta(std::move(meta));
   if (auto written = writeBookFile(bookRoot(folder) / kMetaFile, encodeJSON(Json(meta)));
       !written) {
-    return wrap("could not save project: ", written.error());
+    return fail(saveFailure(written.error()));
   }
   return meta;
 }

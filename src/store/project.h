@@ -18,6 +18,11 @@ ProjectMeta normalizeMeta(ProjectMeta meta);
 // The metadata of a project made now under the given (trimmed) name.
 ProjectMeta newProjectMeta(const std::string& name);
 
+// What LoadProject and SaveProjectMeta answer when the folder fails them,
+// also when it is refused before they run.
+Error loadFailure(const Error& cause);
+Error saveFailure(const Error& cause);
+
 Result<ProjectMeta> readProjectMeta(const fs::path& folder);
 // Stamps updatedAt, normalises and writes; "could not save project: %w".
 Result<ProjectMeta> writeProjectMeta(const fs::path& folder, ProjectMeta meta);

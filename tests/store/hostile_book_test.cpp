@@ -12,6 +12,7 @@
 
 #include "app/operation_table.h"
 #include "store/project.h"
+#include "support/ordinary_user.h"
 #include "support/project_fixture.h"
 
 namespace oak {
@@ -263,6 +264,49 @@ TEST_F(BookCallTest, DeeplyNestedFilesNeverCrash) {
     EXPECT_EQ(trash.result, Json::array());
     if (c.file == std::string("project.json")) writeText(file(c.file), meta);
   }
+}
+
+// A folder refused before the operation runs gets the same message as a
+// failure of the operation itself would.
+TEST_F(BookCallTest, ARefusedFolderKeepsTheOperationsWrapper) {
+  const fs::path gone = tmp / "gone";
+  const fs::path plain = tmp / "plain";
+  const fs::path hidden = tmp / "locked" / "book";
+  fs::create_directories(plain);
+  fs::create_directories(hidden);
+  test::openToOthers(tmp.path());
+  fs::permissions(tmp / "locked", fs::perms::owner_all);
+  const Json meta = Json(newProjectMeta("Book"));
+  struct Case {
+    const char* op;
+    Json args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"SaveProjectMeta",
+       {gone.string(), meta},
+       "could not save project: open " + gone.string() + ": No such file or directory"},
+      {"SaveProjectMeta",
+       {plain.string(), meta},
+       "could not save project: this folder is not an Oakscribe project (no project.json found)"},
+      {"LoadProject",
+       {hidden.string()},
+       "macOS needs your permission to open this folder again. Use “Open Project” and choose it "
+       "once more"},
+      {"ListChapters", {gone.string()}, "open " + gone.string() + ": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    CallOutcome out;
+    {
+      test::OrdinaryUser user;
+      if (!user.ready()) GTEST_SKIP() << "cannot act as an ordinary user";
+      out = table.call(c.op, c.args);
+    }
+    EXPECT_EQ(out.status, CallStatus::failed);
+    EXPECT_EQ(out.error, c.error);
+  }
+  EXPECT_TRUE(fs::is_empty(plain));
 }
 
 }  // namespace
