@@ -2,6 +2,8 @@
 // chapter and scene is rewritten under its new extension, then the names
 // in order.json and outline.json, then project.json.
 #include <map>
+#include <optional>
+#include <set>
 
 #include "documents/manuscript.h"
 #include "documents/text_form.h"
@@ -18,28 +20,49 @@ struct Conversion {
   std::string to;
 };
 
-// Old name -> new name; chapters and scenes share it.
-using Renames = std::map<std::string, std::string, std::less<>>;
+struct Formats {
+  std::string current;
+  std::string target;
+};
 
 std::string extensionOf(const std::string& format) { return format == "txt" ? ".txt" : ".md"; }
 
 // The files of one folder that carry the old extension, in name order. A
 // missing folder has none.
-Result<std::vector<Conversion>> conversionsIn(const BookPath& folder, const std::string& oldExt,
-                                              const std::string& newExt) {
+Result<std::vector<Conversion>> conversionsIn(const BookPath& folder, const Formats& formats) {
   auto names = bookFileNames(folder);
   if (!names) return fail(names.error());
   std::vector<Conversion> conversions;
   for (const std::string& name : *names) {
     auto [stem, ext] = splitExtension(name);
-    if (lowerASCII(ext) == oldExt) conversions.push_back({folder, name, stem + newExt});
+    if (lowerASCII(ext) == extensionOf(formats.current)) {
+      conversions.push_back({folder, name, stem + extensionOf(formats.target)});
+    }
   }
   return conversions;
 }
 
+// The text the switch writes under the new name.
+Result<std::string> convertedText(const Conversion& c, const Formats& formats) {
+  auto text = readBookFile(c.folder / c.from);
+  if (!text) return fail(text.error());
+  SplitDocument doc = splitDoc(*text, formats.current);
+  return serializeDoc(doc.title, doc.body, formats.target);
+}
+
+// A file at the new name holding exactly what the switch would write there
+// is the one an earlier run wrote before it stopped, not the writer's.
+Result<bool> writtenByEarlierRun(const Conversion& c, const Formats& formats) {
+  auto present = readBookFile(c.folder / c.to);
+  if (!present) return false;
+  auto wanted = convertedText(c, formats);
+  if (!wanted) return fail(wanted.error());
+  return *present == *wanted;
+}
+
 // A converted file must never replace one of the writer's files: any clash
 // stops the switch before anything is touched.
-Status checkNoClash(const std::vector<Conversion>& conversions) {
+Status checkNoClash(const std::vector<Conversion>& conversions, const Formats& formats) {
   std::map<fs::path, std::string> targets;
   for (const Conversion& c : conversions) {
     std::string where = c.folder.rel.string();
@@ -50,7 +73,10 @@ Status checkNoClash(const std::vector<Conversion>& conversions) {
     }
     auto taken = existsInBook(c.folder / c.to);
     if (!taken) return fail(taken.error());
-    if (*taken) {
+    if (!*taken) continue;
+    auto ours = writtenByEarlierRun(c, formats);
+    if (!ours) return fail(ours.error());
+    if (!*ours) {
       return fail("a file named “" + c.to + "” already exists in " + where +
                   "; move or rename it, then switch again");
     }
@@ -58,21 +84,51 @@ Status checkNoClash(const std::vector<Conversion>& conversions) {
   return {};
 }
 
-Status convert(const Conversion& c, const std::string& from, const std::string& to) {
-  auto text = readBookFile(c.folder / c.from);
+Status convert(const Conversion& c, const Formats& formats) {
+  auto text = convertedText(c, formats);
   if (!text) return fail(text.error());
-  SplitDocument doc = splitDoc(*text, from);
-  if (auto written = writeBookFile(c.folder / c.to, serializeDoc(doc.title, doc.body, to));
-      !written) {
-    return written;
-  }
+  if (auto written = writeBookFile(c.folder / c.to, *text); !written) return written;
   return removeBookFile(c.folder / c.from);
 }
+
+// Old name -> new name for every name with the old extension whose
+// converted twin is in the manuscript: this run's documents and those a run
+// that stopped part-way converted. Chapters and scenes share it.
+class Renames {
+ public:
+  static Result<Renames> after(const fs::path& project, const Formats& formats) {
+    Renames renames;
+    renames.oldExt_ = extensionOf(formats.current);
+    renames.newExt_ = extensionOf(formats.target);
+    for (const BookPath& folder : {docDir(project, "chapter"), docDir(project, "scene")}) {
+      auto names = bookFileNames(folder);
+      if (!names) return fail(names.error());
+      for (std::string& name : *names) {
+        if (splitExtension(name).second == renames.newExt_) {
+          renames.converted_.insert(std::move(name));
+        }
+      }
+    }
+    return renames;
+  }
+
+  std::optional<std::string> find(std::string_view name) const {
+    auto [stem, ext] = splitExtension(std::string(name));
+    if (lowerASCII(ext) != oldExt_) return std::nullopt;
+    std::string twin = stem + newExt_;
+    if (!converted_.contains(twin)) return std::nullopt;
+    return twin;
+  }
+
+ private:
+  std::string oldExt_, newExt_;
+  std::set<std::string, std::less<>> converted_;
+};
 
 void renameIn(std::optional<std::vector<std::string>>& names, const Renames& renames) {
   if (!names) return;
   for (std::string& name : *names) {
-    if (auto it = renames.find(name); it != renames.end()) name = it->second;
+    if (auto renamed = renames.find(name)) name = *renamed;
   }
 }
 
@@ -85,9 +141,9 @@ std::string renameQuoted(std::string_view text, const Renames& renames) {
   for (std::size_t open = text.find('"'); open != std::string_view::npos;) {
     std::size_t close = text.find('"', open + 1);
     if (close == std::string_view::npos) break;
-    if (auto it = renames.find(text.substr(open + 1, close - open - 1)); it != renames.end()) {
+    if (auto renamed = renames.find(text.substr(open + 1, close - open - 1))) {
       out.append(text.substr(copied, open + 1 - copied));
-      out += it->second;
+      out += *renamed;
       copied = close;
     }
     open = close;
@@ -128,25 +184,27 @@ Result<ProjectMeta> setManuscriptFormat(ManuscriptOrderWriter& orders, const std
   const std::string current = meta->manuscriptFormat;
   if (target == current) return saveFormat(project, target);
 
+  const Formats formats{current, target};
   std::vector<Conversion> conversions;
   for (const BookPath& folder : {docDir(project, "chapter"), docDir(project, "scene")}) {
-    auto found = conversionsIn(folder, extensionOf(current), extensionOf(target));
+    auto found = conversionsIn(folder, formats);
     if (!found) return fail(found.error());
     conversions.insert(conversions.end(), found->begin(), found->end());
   }
-  if (auto clear = checkNoClash(conversions); !clear) return fail(clear.error());
-
-  Renames renames;
+  if (auto clear = checkNoClash(conversions, formats); !clear) return fail(clear.error());
   for (const Conversion& c : conversions) {
-    if (auto converted = convert(c, current, target); !converted) return fail(converted.error());
-    renames[c.from] = c.to;
+    if (auto converted = convert(c, formats); !converted) return fail(converted.error());
   }
+
+  auto twins = Renames::after(project, formats);
+  if (!twins) return fail(twins.error());
+  const Renames& renames = *twins;
   auto renamed = orders.change(project, [&](ManuscriptOrder& order) {
     renameIn(order.chapters, renames);
     renameIn(order.scenes, renames);
     if (order.parts) {
       for (ManuscriptPart& part : *order.parts) {
-        if (auto it = renames.find(part.before); it != renames.end()) part.before = it->second;
+        if (auto newName = renames.find(part.before)) part.before = *newName;
       }
     }
   });

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <map>
@@ -201,12 +202,48 @@ TEST_F(FormatSwitchTest, AFailurePartWayLeavesTheRestForTheNextRun) {
   EXPECT_EQ(readText(file("outline.json")), outline);
   EXPECT_EQ(format(), "md");
 
-  // Once mended, a second run converts the rest; the names converted by the
-  // first run are no longer known to it.
+  // Once mended, a second run converts the rest, and also renames the
+  // names the first run converted: their converted twins are there.
   fs::remove(file("manuscript/b.md"));
   ASSERT_TRUE(app.SetManuscriptFormat(path, "txt"));
   EXPECT_EQ(readText(file("manuscript/c.txt")), "C\n\n");
-  EXPECT_EQ(*readManuscriptOrder(book).chapters, (std::vector<std::string>{"a.md", "c.txt"}));
+  EXPECT_EQ(*readManuscriptOrder(book).chapters, (std::vector<std::string>{"a.txt", "c.txt"}));
+  EXPECT_EQ(format(), "txt");
+}
+
+// A chapter that can be converted but not removed stops the switch after
+// its converted file is written. The rerun takes that file, which holds
+// just what it would write, for its own instead of a clash.
+TEST_F(FormatSwitchTest, ARerunContinuesAfterARemovalFailed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a second account to own c.md";
+  writeText(file("manuscript/c.md"), "# C\n");
+  writeText(file("manuscript/order.json"), R"({"chapters": ["a.md", "b.md", "c.md"]})");
+  writeText(file("outline.json"), "{\"file\": \"b.md\"}\n");
+  test::openTreeToOthers(tmp.path());
+  // In a sticky folder only its owner may remove a file: c.md is root's.
+  fs::permissions(file("manuscript"), fs::perms::all | fs::perms::sticky_bit);
+  Result<ProjectMeta> stopped;
+  {
+    test::OrdinaryUser user;
+    if (!user.ready()) GTEST_SKIP() << "cannot act as an ordinary user";
+    writeText(file("manuscript/a.md"), "# A\n");
+    writeText(file("manuscript/b.md"), "# B\n");
+    stopped = app.SetManuscriptFormat(path, "txt");
+  }
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error().message,
+            "remove " + file("manuscript/c.md").string() + ": Operation not permitted");
+  EXPECT_EQ(readText(file("manuscript/c.txt")), "C\n\n");
+  EXPECT_TRUE(fs::exists(file("manuscript/c.md")));
+  EXPECT_EQ(format(), "md");
+
+  auto saved = app.SetManuscriptFormat(path, "txt");
+  ASSERT_TRUE(saved) << saved.error().message;
+  EXPECT_FALSE(fs::exists(file("manuscript/c.md")));
+  EXPECT_EQ(readText(file("manuscript/c.txt")), "C\n\n");
+  EXPECT_EQ(*readManuscriptOrder(book).chapters,
+            (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(readText(file("outline.json")), "{\"file\": \"b.txt\"}\n");
   EXPECT_EQ(format(), "txt");
 }
 
