@@ -23,14 +23,14 @@ struct TempFile {
   std::string path;  // a bare name inside the folder
 };
 
-Result<TempFile> createTempIn(int folderFd, const fs::path& shownFolder) {
+// Messages name the target: the temporary name means nothing to the writer.
+Result<TempFile> createTempIn(int folderFd, const fs::path& shown) {
   for (;;) {
     std::string candidate = ".tmp-" + randomDecimal();
     int fd = ::openat(folderFd, candidate.c_str(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) return TempFile{fd, candidate};
-    if (errno != EEXIST)
-      return fail(systemError("open", (shownFolder / candidate).string(), errno));
+    if (errno != EEXIST) return fail(systemError("open", shown.string(), errno));
   }
 }
 
@@ -57,26 +57,25 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 Status writeAtomicIn(int folderFd, const std::string& name, std::string_view data,
                      const fs::path& shown) {
-  const fs::path folder = shown.parent_path();
-  auto temp = createTempIn(folderFd, folder);
+  auto temp = createTempIn(folderFd, shown);
   if (!temp) return fail(temp.error());
-  const std::string tempShown = (folder / temp->path).string();
+  const std::string target = shown.string();
   auto discard = [&](Error error) -> Status {
     ::unlinkat(folderFd, temp->path.c_str(), 0);
     return fail(std::move(error));
   };
-  if (auto written = writeAll(temp->fd, data, tempShown); !written) {
+  if (auto written = writeAll(temp->fd, data, target); !written) {
     ::close(temp->fd);
     return discard(written.error());
   }
   if (::fsync(temp->fd) != 0) {
     int err = errno;
     ::close(temp->fd);
-    return discard(systemError("sync", tempShown, err));
+    return discard(systemError("sync", target, err));
   }
-  if (::close(temp->fd) != 0) return discard(systemError("close", tempShown, errno));
+  if (::close(temp->fd) != 0) return discard(systemError("close", target, errno));
   if (::renameat(folderFd, temp->path.c_str(), folderFd, name.c_str()) != 0) {
-    return discard(systemError("rename", tempShown + " " + shown.string(), errno));
+    return discard(systemError("rename", target, errno));
   }
   return {};
 }

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "store/files.h"
 #include "support/ordinary_user.h"
@@ -132,6 +135,72 @@ TEST_F(ExportTest, AnEarlierFileIsReplacedWhole) {
   writeText(tmp / "out.md", std::string(5000, 'x'));
   EXPECT_EQ(exported("md"), "# One\n\nBody.\n");
   EXPECT_THAT(test::tempLeftovers(tmp.path()), testing::IsEmpty());
+}
+
+// Limits the size of files this process writes while it lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : oldSignal_(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit{bytes, old_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldSignal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*oldSignal_)(int);
+};
+
+// A failed write names the file the writer chose, never the temporary file
+// beside it, and leaves what was there.
+TEST_F(ExportTest, AFailedWriteNamesTheChosenFile) {
+  writeText(file("manuscript/c1.md"), "# One\n\nBody.\n");
+  const fs::path folder = tmp / "folder.md";
+  writeText(folder / "inside.txt", "x");
+  const fs::path locked = tmp / "locked";
+  writeText(locked / "out.md", "earlier");
+  test::openTreeToOthers(tmp.path());
+  fs::permissions(locked, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  enum class Cause { folder, fullDisk, readOnly };
+  struct Case {
+    fs::path target;
+    Cause cause;
+    std::string error;
+  };
+  const Case cases[] = {
+      {folder, Cause::folder, "rename " + folder.string() + ": Is a directory"},
+      {tmp / "big.md", Cause::fullDisk, "write " + (tmp / "big.md").string() + ": File too large"},
+      {locked / "out.md", Cause::readOnly,
+       "open " + (locked / "out.md").string() + ": Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    shell.queueAnswers({c.target.string()});
+    Result<std::string> written;
+    if (c.cause == Cause::fullDisk) {
+      FileSizeLimit limit(4);
+      written = app.ExportManuscript(path, "md");
+    } else if (c.cause == Cause::readOnly) {
+      test::OrdinaryUser user;
+      if (!user.ready()) GTEST_SKIP() << "cannot act as an ordinary user";
+      written = app.ExportManuscript(path, "md");
+    } else {
+      written = app.ExportManuscript(path, "md");
+    }
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().message, c.error);
+  }
+  EXPECT_THAT(test::tempLeftovers(tmp.path()), testing::IsEmpty());
+  EXPECT_FALSE(fs::exists(tmp / "big.md"));
+  EXPECT_EQ(readText(folder / "inside.txt"), "x");
+  EXPECT_EQ(readText(locked / "out.md"), "earlier");
 }
 
 TEST_F(ExportTest, FailuresComeBeforeTheDialog) {

@@ -132,8 +132,8 @@ TEST_F(Manuscript, AWriteInAReadOnlyFolderKeepsTheOldFileWhole) {
     written = app.WriteChapter(path, "chapter-01.md", "# New\n\n");
   }
   ASSERT_FALSE(written);
-  EXPECT_TRUE(written.error().message.starts_with("open " + file("manuscript/.tmp-").string()));
-  EXPECT_TRUE(written.error().message.ends_with(": Permission denied"));
+  EXPECT_EQ(written.error().message,
+            "open " + file("manuscript/chapter-01.md").string() + ": Permission denied");
   EXPECT_EQ(readText(file("manuscript/chapter-01.md")), "# Chapter 1\n\n");
   EXPECT_TRUE(test::tempLeftovers(book).empty());
 }
