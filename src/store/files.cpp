@@ -13,6 +13,9 @@ namespace oak {
 
 namespace {
 
+constexpr std::string_view kTempPrefix = ".tmp-";
+constexpr std::size_t kTempDigits = 10;
+
 std::string randomDecimal() {
   thread_local std::mt19937_64 rng(std::random_device{}());
   return std::to_string(rng() % 10'000'000'000ULL);
@@ -26,7 +29,7 @@ struct TempFile {
 // Messages name the target: the temporary name means nothing to the writer.
 Result<TempFile> createTempIn(int folderFd, const fs::path& shown) {
   for (;;) {
-    std::string candidate = ".tmp-" + randomDecimal();
+    std::string candidate = std::string(kTempPrefix) + randomDecimal();
     int fd = ::openat(folderFd, candidate.c_str(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) return TempFile{fd, candidate};
@@ -54,6 +57,13 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 }
 
 }  // namespace
+
+bool isAtomicWriteTemp(std::string_view name) {
+  if (!name.starts_with(kTempPrefix)) return false;
+  name.remove_prefix(kTempPrefix.size());
+  return !name.empty() && name.size() <= kTempDigits &&
+         name.find_first_not_of("0123456789") == std::string_view::npos;
+}
 
 Status writeAtomicIn(int folderFd, const std::string& name, std::string_view data,
                      const fs::path& shown) {

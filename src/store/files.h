@@ -20,6 +20,8 @@ Status writeFileAtomic(const fs::path& path, std::string_view data);
 // The same inside an open folder; `shown` names the target in messages.
 Status writeAtomicIn(int folderFd, const std::string& name, std::string_view data,
                      const fs::path& shown);
+// Whether the name is one those two give their temporary files.
+bool isAtomicWriteTemp(std::string_view name);
 
 // Two-space indentation, one final line feed, <>& and U+2028/U+2029 escaped,
 // invalid UTF-8 as U+FFFD.

@@ -11,6 +11,7 @@
 #include "store/book_lock.h"
 #include "store/open_book.h"
 #include "store/seeds.h"
+#include "store/stale_temp_files.h"
 
 namespace oak {
 
@@ -159,6 +160,7 @@ Result<Project> loadProject(GrantedFolders& grants, const std::string& path) {
   grants.unlock(path);
   auto meta = readProjectMeta(path);
   if (!meta) return fail(loadFailure(meta.error()));
+  removeStaleTempFiles(path);
   return Project{path, std::move(*meta)};
 }
 

@@ -1,9 +1,11 @@
 #include "store/project.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
 
 #include "store/folder_grants.h"
 #include "store/seeds.h"
@@ -330,6 +332,54 @@ TEST_F(ProjectOperations, LoadProjectAsksForPermissionWhenRefused) {
   EXPECT_TRUE(app.LoadProject((tmp / "broken").string())
                   .error()
                   .message.starts_with("project.json is not valid JSON: "));
+}
+
+// A program killed mid-write leaves its temporary file; opening the book
+// clears those a minute old from the folders it writes into, and nothing else.
+TEST_F(ProjectOperations, OpeningABookClearsOldTemporaryFiles) {
+  const fs::path book = tmp / "book";
+  ASSERT_TRUE(scaffoldProject(book, newProjectMeta("Book")));
+  writeText(tmp / "outside.md", "kept");
+  enum class Kind { file, link, folder };
+  struct Case {
+    const char* name;
+    Kind kind;
+    bool old;  // a minute old
+    bool removed;
+  };
+  const Case cases[] = {
+      {".tmp-1234567890", Kind::file, true, true},
+      {"manuscript/.tmp-42", Kind::file, true, true},
+      {"manuscript/scenes/.tmp-7", Kind::file, true, true},
+      {"worldbuilding/codex/.tmp-8", Kind::file, true, true},
+      {".trash/items/.tmp-9", Kind::file, true, true},
+      {"characters/.tmp-55", Kind::file, false, false},
+      {"manuscript/.tmp-notes", Kind::file, true, false},
+      {"manuscript/.tmp-12345678901", Kind::file, true, false},
+      {"manuscript/.tmp-77", Kind::link, true, false},
+      {"characters/.tmp-88", Kind::folder, true, false},
+      {".git/.tmp-99", Kind::file, true, false},
+      {"research/.tmp-100", Kind::file, true, false},
+  };
+  const timespec twoMinutesAgo{std::time(nullptr) - 120, 0};
+  const timespec times[] = {twoMinutesAgo, twoMinutesAgo};
+  for (const Case& c : cases) {
+    const fs::path at = book / c.name;
+    fs::create_directories(at.parent_path());
+    if (c.kind == Kind::link) fs::create_symlink(tmp / "outside.md", at);
+    if (c.kind == Kind::folder) fs::create_directories(at);
+    if (c.kind == Kind::file) writeText(at, "half a chapter");
+    if (c.old) {
+      ASSERT_EQ(::utimensat(AT_FDCWD, at.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+  }
+
+  ASSERT_TRUE(app.LoadProject(book.string()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fs::exists(fs::symlink_status(book / c.name)), !c.removed);
+  }
+  EXPECT_EQ(readText(tmp / "outside.md"), "kept");
 }
 
 TEST_F(ProjectOperations, SaveProjectMetaStampsAndNormalises) {
