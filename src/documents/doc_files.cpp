@@ -22,12 +22,12 @@ std::pair<std::string, std::string> splitExtension(const std::string& name) {
   return {name.substr(0, dot), name.substr(dot)};
 }
 
-namespace {
-
 bool isDocumentName(const std::string& name) {
   std::string ext = lowerASCII(splitExtension(name).second);
   return ext == ".md" || ext == ".txt";
 }
+
+namespace {
 
 // Only the body counts: a title that is not recognised stays in the body.
 ChapterInfo describe(const std::string& filename, std::string_view text) {

@@ -13,6 +13,9 @@ namespace oak {
 // "chapter", "scene", "character", "codex"; any other kind: the manuscript.
 BookPath docDir(const fs::path& project, std::string_view kind);
 
+// A chapter's or scene's file name: ".md" or ".txt" in any letter case.
+bool isDocumentName(const std::string& name);
+
 // The .md/.txt files of a folder (any letter case), sorted by name;
 // a missing folder lists as empty.
 Result<std::vector<ChapterInfo>> listDocs(const BookPath& folder);

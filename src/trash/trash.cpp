@@ -9,6 +9,7 @@
 #include <charconv>
 #include <functional>
 #include <limits>
+#include <set>
 
 #include "documents/text_form.h"
 
@@ -68,6 +69,13 @@ namespace {
 
 bool isDocumentKind(std::string_view kind) {
   return kind == "chapter" || kind == "scene" || kind == "character" || kind == "codex";
+}
+
+// Kinds the backend puts back by itself, as a file in a folder.
+bool isFileKind(std::string_view kind) { return isDocumentKind(kind) || kind == kRecoveredKind; }
+
+BookPath restoreFolder(const fs::path& project, std::string_view kind) {
+  return kind == kRecoveredKind ? bookRoot(project) / "recovered" : docDir(project, kind);
 }
 
 struct TrashIndex {
@@ -233,7 +241,7 @@ Result<std::string> restoreDocument(DocumentMoves& moves, const fs::path& projec
   if (!source) return fail(source.error());
   auto wanted = safeName(entry.filename);
   if (!wanted) return fail(wanted.error());
-  BookPath folder = docDir(project, entry.kind);
+  BookPath folder = restoreFolder(project, entry.kind);
   if (auto made = makeBookFolders(folder); !made) return fail(made.error());
   return moves.moveToFreeName(*source, folder, *wanted);
 }
@@ -245,6 +253,68 @@ Result<std::string> readBoardItem(const fs::path& project, const TrashItem& entr
   if (!content && isNotFound(content.error())) return fail(storedFileMissing(entry));
   if (!content) return wrap("could not read the trashed item: ", content.error());
   return content;
+}
+
+// "trash-12-chapter-03.md" was "chapter-03.md"; any other name is kept whole.
+std::string nameBeforeTrash(const std::string& stored) {
+  if (!stored.starts_with("trash-")) return stored;
+  std::size_t dash = stored.find('-', 6);
+  if (dash == std::string::npos || trashSeq(std::string_view(stored).substr(0, dash)) <= 0) {
+    return stored;
+  }
+  std::string original = stored.substr(dash + 1);
+  return safeName(original) ? original : stored;
+}
+
+// An entry for a stored file found without one: a Markdown or text file is
+// taken for a chapter, titled from its content; anything else goes back as
+// it is, so nothing is lost whatever it was.
+TrashItem strayEntry(const fs::path& project, const std::string& stored, std::uint64_t number) {
+  TrashItem entry;
+  entry.id = trashID(number);
+  entry.filename = nameBeforeTrash(stored);
+  entry.deletedAt = nowStamp();
+  entry.stored = stored;
+  if (isDocumentName(entry.filename)) {
+    entry.kind = "chapter";
+    auto content = readBookFile(trashItemsFolder(project) / stored);
+    entry.title = content ? docTitle(entry.kind, entry.filename, *content)
+                          : splitExtension(entry.filename).first;
+  } else {
+    entry.kind = kRecoveredKind;
+    entry.title = kRecoveredTitle;
+  }
+  return entry;
+}
+
+// Regular files in .trash/items that no entry names, up to a listing's
+// share; our own half-written temporary files and odd names are not ours
+// to list.
+std::vector<std::string> strayFiles(const fs::path& project, const std::vector<TrashItem>& items) {
+  auto names = bookFileNames(trashItemsFolder(project));
+  if (!names) return {};
+  std::set<std::string_view> named;
+  for (const TrashItem& item : items) named.insert(item.stored);
+  std::vector<std::string> strays;
+  for (std::string& name : *names) {
+    if (strays.size() == kStraysPerListing) break;
+    if (!named.contains(name) && safeName(name)) strays.push_back(std::move(name));
+  }
+  return strays;
+}
+
+// The index's entries, and an entry of its own for each stray file, written
+// into the index. When that cannot be written the strays wait for the next
+// listing.
+std::vector<TrashItem> withStraysTakenIn(const fs::path& project, TrashIndex index) {
+  std::vector<std::string> strays = strayFiles(project, index.items);
+  if (strays.empty()) return std::move(index.items);
+  if (index.damaged && !keepDamagedIndex(project)) return std::move(index.items);
+  std::vector<TrashItem> items = index.items;
+  std::uint64_t number = nextTrashNumber(items);
+  for (const std::string& stored : strays) items.push_back(strayEntry(project, stored, number++));
+  if (!writeTrashIndex(project, items)) return std::move(index.items);
+  return items;
 }
 
 std::vector<TrashItem>::iterator findEntry(std::vector<TrashItem>& items, const std::string& id) {
@@ -292,7 +362,7 @@ Status Trash::deleteItem(const std::string& path, const std::string& kind, const
 
 Result<std::vector<TrashItem>> Trash::listTrash(const std::string& path) {
   std::lock_guard lock(mu_);
-  std::vector<TrashItem> items = readTrashIndex(path).items;
+  std::vector<TrashItem> items = withStraysTakenIn(path, readTrashIndex(path));
   for (TrashItem& item : items) item.projectPath = path;
   std::stable_sort(items.begin(), items.end(), [](const TrashItem& a, const TrashItem& b) {
     return trashSeq(a.id) > trashSeq(b.id);
@@ -307,7 +377,7 @@ Result<RestoreResult> Trash::restoreTrashItem(const std::string& path, const std
   if (entry == items.end()) return fail("that item is no longer in the trash");
   TrashItem restored = *entry;
   RestoreResult result{restored.kind, "", ""};
-  if (isDocumentKind(restored.kind)) {
+  if (isFileKind(restored.kind)) {
     auto name = restoreDocument(moves_, path, restored);
     if (!name) return fail(name.error());
     result.filename = std::move(*name);
@@ -320,7 +390,7 @@ Result<RestoreResult> Trash::restoreTrashItem(const std::string& path, const std
   if (auto written = writeTrashIndex(path, items); !written) return fail(written.error());
   // Only once the entry is gone: a failed index write must not cost the
   // writer an item that the interface never got back.
-  if (!isDocumentKind(restored.kind)) removeStoredFile(path, restored);
+  if (!isFileKind(restored.kind)) removeStoredFile(path, restored);
   return result;
 }
 
@@ -329,7 +399,7 @@ Result<RestoreResult> Trash::readTrashItem(const std::string& path, const std::s
   std::vector<TrashItem> items = readTrashIndex(path).items;
   auto entry = findEntry(items, id);
   if (entry == items.end()) return fail("that item is no longer in the trash");
-  if (isDocumentKind(entry->kind)) {
+  if (isFileKind(entry->kind)) {
     return fail(quote(entry->kind) + " goes back as a file; use RestoreTrashItem");
   }
   auto content = readBoardItem(path, *entry);

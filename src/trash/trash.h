@@ -26,6 +26,15 @@ std::string nextTrashID(const std::vector<TrashItem>& items);
 // What the trash list shows for a document of that kind and content.
 std::string docTitle(std::string_view kind, const std::string& filename, std::string_view content);
 
+// A stored file that no entry names (a deletion cut short between its move
+// and its index write, a damaged index) is listed again under this kind
+// and title unless it is a chapter; it goes back into `recovered` at the
+// book's top level.
+inline constexpr std::string_view kRecoveredKind = "recovered";
+inline constexpr std::string_view kRecoveredTitle = "Recovered item";
+// A listing takes in at most this many such files; the next one goes on.
+inline constexpr std::size_t kStraysPerListing = 500;
+
 // The trash operations. Changes to a trash take turns under its own lock;
 // a document put back takes its name in `moves`, like a promotion.
 class Trash {

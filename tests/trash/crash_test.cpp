@@ -2,7 +2,8 @@
 // and trashes, restores, discards and empties board items, while this test
 // kills it with SIGKILL at random moments. After every kill each chapter must be whole in
 // exactly one place (its folder, or stored in the trash), no older than it
-// was seen before, and the trash index must read.
+// was seen before, the trash index must read, and the next listing of the
+// trash must list every file stored in it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,13 +148,15 @@ class Inspector {
   explicit Inspector(fs::path project) : project_(std::move(project)) { versions_.fill(1); }
 
   void inspect(Observations& seen) {
-    std::vector<TrashItem> entries = readIndex(seen);
     std::set<std::string> named;
-    for (const TrashItem& entry : entries) named.insert(entry.stored);
+    for (const TrashItem& entry : readIndex(seen)) named.insert(entry.stored);
     removeLeftovers(seen);
     for (int doc = 0; doc < kDocs; ++doc) checkChapter(doc, seen);
-    for (const TrashItem& entry : entries) checkEntry(entry, seen);
-    mendOrphans(named, seen);
+    std::vector<TrashItem> listed = listEveryStoredFile(seen);
+    for (const TrashItem& entry : listed) {
+      if (!named.contains(entry.stored)) countStray(entry, seen);
+      checkEntry(entry, seen);
+    }
   }
 
  private:
@@ -222,31 +225,43 @@ class Inspector {
     }
   }
 
+  // What a listing after the kill shows: every stored file, an entry
+  // for each.
+  std::vector<TrashItem> listEveryStoredFile(Observations& seen) {
+    auto listed = App(test::testServices()).ListTrash(project_.string());
+    if (!listed) {
+      seen.fault("the trash does not list: " + listed.error().message);
+      return {};
+    }
+    std::set<std::string> shown;
+    for (const TrashItem& entry : *listed) shown.insert(entry.stored);
+    for (const auto& file : fs::directory_iterator(items(), ignored_)) {
+      std::string name = file.path().filename().string();
+      if (!shown.contains(name)) seen.fault(name + " is stored in the trash but not listed");
+    }
+    return *listed;
+  }
+
+  // A file a cut-short step left without an entry, which the listing took in.
+  void countStray(const TrashItem& entry, Observations& seen) {
+    ++seen.states[entry.kind == "chapter" ? "chapter stored without an entry, listed again"
+                                          : "note stored without an entry, listed again"];
+  }
+
   void checkEntry(const TrashItem& entry, Observations& seen) {
     auto stored = readFile(items() / entry.stored);
-    if (stored) {
+    if (stored && entry.kind == kRecoveredKind) {
+      // Only notes are stored here without a document's name: once seen
+      // whole, it goes, as a writer would discard it.
+      if (!isWholeNote(*stored)) seen.fault(entry.stored + " is torn");
+      (void)App(test::testServices()).DiscardTrashItem(project_.string(), entry.id);
+    } else if (stored) {
       if (entry.kind == "note" && !isWholeNote(*stored)) seen.fault(entry.stored + " is torn");
       ++seen.states[entry.kind == "note" ? "note in the trash" : "chapter in the trash"];
     } else if (entry.kind == "chapter" && fs::exists(project_ / "manuscript" / entry.filename)) {
       ++seen.states["entry left after its chapter was moved back (restore cut short)"];
     } else {
       seen.fault(entry.id + " names " + entry.stored + ", which is gone");
-    }
-  }
-
-  // What a writer would do by hand with stored files that no entry names.
-  void mendOrphans(const std::set<std::string>& named, Observations& seen) {
-    for (const auto& file : fs::directory_iterator(items(), ignored_)) {
-      std::string name = file.path().filename().string();
-      if (named.contains(name)) continue;
-      if (name.ends_with(".json")) {
-        if (!isWholeNote(readFile(file.path()).value_or(""))) seen.fault(name + " is torn");
-        ++seen.states["note stored without an entry (delete or restore cut short)"];
-        fs::remove(file.path());
-      } else {
-        ++seen.states["chapter stored without an entry (delete cut short), moved back by hand"];
-        fs::rename(file.path(), project_ / "manuscript" / name.substr(name.find("chapter-")));
-      }
     }
   }
 

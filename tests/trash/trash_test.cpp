@@ -315,16 +315,19 @@ TEST_F(TrashTest, DiscardingRemovesOneEntryAndAnUnknownIdChangesNothing) {
 }
 
 TEST_F(TrashTest, EmptyingKeepsFilesTheIndexDoesNotName) {
-  writeText(items() / "found-by-hand.md", "keep me");
   writeText(dir / "manuscript/c.md", "# C\n");
   ASSERT_TRUE(app.DeleteChapter(project, "c.md"));
   ASSERT_TRUE(app.DeleteItem(project, "note", "n", "{}"));
+  writeText(items() / "found-by-hand.md", "keep me");
 
   ASSERT_TRUE(app.EmptyTrash(project));
-  EXPECT_TRUE(app.ListTrash(project).value().empty());
   EXPECT_FALSE(fs::exists(items() / "trash-1-c.md"));
   EXPECT_FALSE(fs::exists(items() / "trash-2.json"));
   EXPECT_EQ(readText(items() / "found-by-hand.md"), "keep me");
+  // Not named by the index, it is listed again.
+  auto listed = app.ListTrash(project).value();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].stored, "found-by-hand.md");
 
   TempDir fresh;
   EXPECT_TRUE(app.EmptyTrash(fresh.path().string()));
@@ -367,7 +370,10 @@ TEST_F(TrashTest, ADamagedIndexIsKeptAsideAndItsStoredFilesSurvive) {
   writeText(items() / "trash-1.json", "earlier item");
   writeText(dir / "manuscript/chapter-01.md", "# Later\n");
 
-  EXPECT_TRUE(app.ListTrash(project).value().empty());
+  auto strays = app.ListTrash(project).value();
+  ASSERT_EQ(strays.size(), 2u);
+  EXPECT_EQ(strays[0].stored, "trash-1.json");
+  EXPECT_EQ(strays[1].stored, "trash-1-chapter-01.md");
   ASSERT_TRUE(app.DeleteChapter(project, "chapter-01.md"));
   ASSERT_TRUE(app.DeleteItem(project, "note", "n", "new item"));
 
@@ -388,10 +394,71 @@ TEST_F(TrashTest, ADamagedIndexIsKeptAsideAndItsStoredFilesSurvive) {
   EXPECT_EQ(readText(items() / "trash-1-chapter-01.md"), "# Earlier\n");
   EXPECT_EQ(readText(items() / "trash-1.json"), "earlier item");
   auto listed = app.ListTrash(project).value();
-  ASSERT_EQ(listed.size(), 2u);
-  EXPECT_EQ(listed[1].id, "trash-2");
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_EQ(listed[1].id, "trash-3");
   EXPECT_EQ(readText(items() / listed[1].stored), "# Later\n");
   EXPECT_EQ(readText(items() / listed[0].stored), "new item");
+}
+
+// A deletion cut short between its move and its index write leaves a stored
+// file without an entry: the next listing takes it in, so it can be put back.
+TEST_F(TrashTest, StoredFilesWithoutAnEntryAreListedAgainAndGoBack) {
+  ASSERT_TRUE(app.DeleteItem(project, "note", "Indexed", "{}"));
+  writeText(items() / "trash-4-chapter-03.md", "# The Ford\n\nThey crossed.\n");
+  writeText(items() / "notes.TXT", "First line\n");
+  writeText(items() / "trash-2-character-01.json", R"({"name": "Ann"})");
+  writeText(items() / "trash-9.json", "a board item");
+  writeText(items() / ".tmp-123", "half written");
+  writeText(dir / "outside.md", "# Outside\n");
+  fs::create_symlink(dir / "outside.md", items() / "link.md");
+  fs::create_directories(items() / "folder.md");
+  writeText(dir / "recovered/trash-9.json", "already there");
+
+  struct Listed {
+    std::string id, kind, filename, title, stored;
+    bool operator==(const Listed&) const = default;
+  };
+  std::vector<Listed> listed;
+  std::vector<TrashItem> entries = app.ListTrash(project).value();
+  for (const TrashItem& item : entries) {
+    listed.push_back({item.id, item.kind, item.filename, item.title, item.stored});
+  }
+  EXPECT_EQ(listed,
+            (std::vector<Listed>{
+                {"trash-5", "recovered", "trash-9.json", "Recovered item", "trash-9.json"},
+                {"trash-4", "chapter", "chapter-03.md", "The Ford", "trash-4-chapter-03.md"},
+                {"trash-3", "recovered", "character-01.json", "Recovered item",
+                 "trash-2-character-01.json"},
+                {"trash-2", "chapter", "notes.TXT", "First line", "notes.TXT"},
+                {"trash-1", "note", "", "Indexed", "trash-1.json"},
+            }));
+  EXPECT_EQ(listedIds().size(), 5u);  // taken in once
+
+  const std::pair<const char*, fs::path> restored[] = {
+      {"trash-4", dir / "manuscript/chapter-03.md"},
+      {"trash-5", dir / "recovered/trash-9-restored.json"},
+      {"trash-3", dir / "recovered/character-01.json"},
+  };
+  for (const auto& [id, place] : restored) {
+    auto back = app.RestoreTrashItem(project, id);
+    ASSERT_TRUE(back) << back.error().message;
+    EXPECT_EQ(back->filename, place.filename().string());
+    EXPECT_TRUE(fs::exists(place)) << place;
+  }
+  EXPECT_EQ(readText(dir / "recovered/trash-9.json"), "already there");
+  EXPECT_EQ(readText(items() / ".tmp-123"), "half written");
+  EXPECT_EQ(readText(dir / "outside.md"), "# Outside\n");
+  EXPECT_THAT(listedIds(), testing::ElementsAre("trash-2", "trash-1"));
+}
+
+// A trash folder full of strays is taken in a share at a time.
+TEST_F(TrashTest, AListingTakesInABoundedShareOfStrays) {
+  fs::create_directories(items());
+  for (std::size_t n = 0; n <= kStraysPerListing; ++n) {
+    writeText(items() / ("stray-" + std::to_string(n) + ".json"), "");
+  }
+  EXPECT_EQ(listedIds().size(), kStraysPerListing);
+  EXPECT_EQ(listedIds().size(), kStraysPerListing + 1);
 }
 
 TEST_F(TrashTest, EmptyingADamagedIndexKeepsItToo) {

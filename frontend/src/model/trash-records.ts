@@ -42,9 +42,12 @@ export function isItemKind(kind: string): kind is ItemKind {
   return Object.prototype.hasOwnProperty.call(itemKindLabels, kind);
 }
 
+/** A stored file the trash found without an entry; it goes back as it is, into a folder of its own. */
+const RECOVERED_KIND = "recovered";
+
 /** A kind the backend puts back by itself, as a file in its folder. */
 export function isFileKind(kind: string): boolean {
-  return documentKindGlyphs.has(kind);
+  return documentKindGlyphs.has(kind) || kind === RECOVERED_KIND;
 }
 
 /** The glyph the trash shows for any kind, board item or document. */

@@ -40,6 +40,7 @@ describe("restoreWay", () => {
   it.each([
     { kind: "chapter", way: "file" },
     { kind: "codex", way: "file" },
+    { kind: "recovered", way: "file" },
     { kind: "note", way: "board" },
     { kind: "part", way: "board" },
     { kind: "evil-future-kind", way: "unknown" },
