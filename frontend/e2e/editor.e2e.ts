@@ -149,9 +149,9 @@ it("shows a failing save with the backend's message, even in focus mode", async 
   const backend = await app
     .call("WriteChapter", project, "chapter-01.md", "x")
     .then(() => "no error", (err: Error) => err.message);
-  // The same message as the backend's own, but for the name of its temporary file.
-  const unnamed = (message: string) => message.replace(/\.tmp-\w+/g, ".tmp-N");
-  expect(unnamed(shown)).toBe(unnamed("Could not save: " + backend));
+  // The backend's own message, naming the chapter rather than a temporary file.
+  expect(shown).toBe("Could not save: " + backend);
+  expect(shown).not.toMatch(/\.tmp-/);
   expect(await bodyText(page)).toBe("Safe. Lost?");
   await app.screenshot("editor-save-error");
 
