@@ -39,8 +39,6 @@ export interface BoardFile<T> {
   edit(change: (board: T) => T): void;
   /** The latest board, for steps that finish after an await. */
   latest(): T | undefined;
-  /** Forgets the pending change (nothing is written on close); resolves once no write of it runs. */
-  discard(): Promise<void>;
   /**
    * Before the file leaves its folder: writes the pending change, then lets
    * no later write make the file anew. False, with nothing stopped, when the
@@ -98,7 +96,6 @@ export function useBoardFile<T>(source: BoardFileSource<T>): BoardFile<T> {
     save: { status: autosave.status, error: autosave.error },
     edit,
     latest: readLatest,
-    discard,
     release,
   };
 }
