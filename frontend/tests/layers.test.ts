@@ -1,6 +1,7 @@
 // The interface's layers: file formats and rules in src/model stay pure, and
-// a section reads another section's files only through src/model.
-import { readdirSync, readFileSync } from "node:fs";
+// a section reads another section's files only through src/model, no import
+// runs back up the layers, and no files import each other.
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { describe, expect, it } from "vitest";
@@ -54,4 +55,50 @@ describe("sections", () => {
       }
     },
   );
+});
+
+/** The src files a file imports, by their path relative to src. */
+function localImports(file: string): string[] {
+  return imports(file).flatMap(({ from }) => {
+    if (!from.startsWith(".")) return [];
+    const base = resolve(dirname(file), from);
+    const found = [base, `${base}.ts`, `${base}.tsx`].find((path) => /\.tsx?$/.test(path) && existsSync(path));
+    return found ? [relative(src, found)] : [];
+  });
+}
+
+describe("imports", () => {
+  const graph = new Map(sourceFiles(src).map((file) => [relative(src, file), localImports(file)]));
+
+  it.each([
+    ["model", ["shared", "sections", "shell"]],
+    ["shared", ["sections", "shell"]],
+    ["sections", ["shell"]],
+  ])("%s imports nothing from %j", (layer, above) => {
+    for (const [file, targets] of graph) {
+      if (file.split("/")[0] !== layer) continue;
+      for (const target of targets) expect(above, `${file} imports ${target}`).not.toContain(target.split("/")[0]);
+    }
+  });
+
+  it("never lead back to the file they start from", () => {
+    // Depth-first, each file once: an import of a file still on the path closes a circle.
+    const done = new Set<string>();
+    const path: string[] = [];
+    const circles: string[] = [];
+    const visit = (file: string) => {
+      if (done.has(file)) return;
+      const at = path.indexOf(file);
+      if (at >= 0) {
+        circles.push([...path.slice(at), file].join(" → "));
+        return;
+      }
+      path.push(file);
+      for (const target of graph.get(file) ?? []) visit(target);
+      path.pop();
+      done.add(file);
+    };
+    for (const file of graph.keys()) visit(file);
+    expect(circles).toEqual([]);
+  });
 });

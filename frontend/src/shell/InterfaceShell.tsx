@@ -2,7 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { Project, ProjectMeta } from "../bridge/records";
 import { SectionView } from "./SectionView";
 import type { Navigate, SectionKey } from "../model/sections";
-import type { Workspace } from "./section-props";
+import type { Workspace } from "../shared/section-props";
 import { sectionEntry } from "./sections";
 import { shortcutFor, windowShortcuts } from "./shortcuts";
 import { Sidebar } from "./Sidebar";

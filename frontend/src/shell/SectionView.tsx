@@ -1,5 +1,5 @@
 import type { SectionKey } from "../model/sections";
-import type { SectionProps } from "./section-props";
+import type { SectionProps } from "../shared/section-props";
 import { sectionEntry } from "./sections";
 
 // The current section's view, built anew on each visit (keyed by section) and

@@ -14,7 +14,7 @@ import { OutlineSection } from "../sections/outline/OutlineBoard";
 import { SettingsView } from "../sections/settings/SettingsView";
 import { TrashView } from "../sections/trash/TrashView";
 import { WorldBuildingView } from "../sections/worldbuilding/WorldBuildingView";
-import type { SectionProps } from "./section-props";
+import type { SectionProps } from "../shared/section-props";
 import type { Shortcut } from "./shortcuts";
 
 export interface SectionEntry {

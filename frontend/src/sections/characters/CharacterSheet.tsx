@@ -10,13 +10,10 @@ import {
   isCharacterEmpty,
   parseCharacterFile,
   serializeCharacter,
-  type CharacterRecord,
 } from "../../model/character";
 import type { OutlineMoment } from "../../model/outline";
-import { SheetEditor } from "./SheetEditor";
+import { SheetEditor, type TrashRow } from "./SheetEditor";
 import { SheetPage } from "./SheetPage";
-
-export type TrashRow = (kind: "char-attr" | "char-arc", rawTitle: string, index: number, item: unknown) => void;
 
 export interface SheetHandle {
   /** Before the file goes to the trash (see BoardFile.release). */
@@ -35,8 +32,6 @@ export interface CharacterSheetProps {
   onTrashRow: TrashRow;
   handle?: Ref<SheetHandle>;
 }
-
-export type SheetChange = (change: (record: CharacterRecord) => CharacterRecord) => void;
 
 export function CharacterSheet(props: CharacterSheetProps) {
   const { fallbackName } = props;

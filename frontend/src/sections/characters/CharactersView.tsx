@@ -13,8 +13,9 @@ import { IconButton } from "../../shared/IconButton";
 import { useLoad, useWhileShown } from "../../shared/load";
 import { useVirtualList, VirtualList } from "../../shared/VirtualList";
 import { sendToTrash } from "../../shared/send-to-trash";
-import type { SectionProps } from "../../shell/section-props";
-import { CharacterSheet, type SheetHandle, type TrashRow } from "./CharacterSheet";
+import type { SectionProps } from "../../shared/section-props";
+import { CharacterSheet, type SheetHandle } from "./CharacterSheet";
+import type { TrashRow } from "./SheetEditor";
 import "../../shared/doc-column.css";
 import "./characters.css";
 

@@ -15,9 +15,11 @@ import {
   type CharacterRecord,
 } from "../../model/character";
 import type { OutlineMoment } from "../../model/outline";
-import type { TrashRow } from "./CharacterSheet";
 import { GrowingField } from "../../shared/GrowingField";
 import { PronunciationField } from "../../shared/PronunciationField";
+
+/** Sends a removed attribute or beat to the trash, from where it goes back into its sheet. */
+export type TrashRow = (kind: "char-attr" | "char-arc", rawTitle: string, index: number, item: unknown) => void;
 
 interface SheetEditorProps {
   record: CharacterRecord;

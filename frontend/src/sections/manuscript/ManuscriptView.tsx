@@ -11,7 +11,7 @@ import { errorMessage } from "../../shared/errors";
 import { useLoad, useWhileShown } from "../../shared/load";
 import { sendToTrash } from "../../shared/send-to-trash";
 import { serialQueue } from "../../shared/serial-queue";
-import type { SectionProps } from "../../shell/section-props";
+import type { SectionProps } from "../../shared/section-props";
 import { DocumentEditor } from "../../editor/DocumentEditor";
 import type { EditorHandle } from "../../editor/ProseEditor";
 import { DocList } from "./DocList";

@@ -36,7 +36,7 @@ import type { SaveState } from "../../shared/autosave";
 import { READ_ONLY_MESSAGE, useBoardFile } from "../../shared/board-file";
 import { IconButton } from "../../shared/IconButton";
 import { sendToTrash } from "../../shared/send-to-trash";
-import type { SectionProps } from "../../shell/section-props";
+import type { SectionProps } from "../../shared/section-props";
 import { StickyNoteCard, type NoteHandle } from "./StickyNoteCard";
 import { useDrawnNotes } from "./use-drawn-notes";
 import "./noteboard.css";

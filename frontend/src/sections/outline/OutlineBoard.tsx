@@ -32,7 +32,7 @@ import { errorMessage } from "../../shared/errors";
 import { IconButton } from "../../shared/IconButton";
 import { useLoad, useWhileShown } from "../../shared/load";
 import { sendToTrash } from "../../shared/send-to-trash";
-import type { SectionProps } from "../../shell/section-props";
+import type { SectionProps } from "../../shared/section-props";
 import { type ArcActions, ArcLayer, arcRoom } from "./ArcLayer";
 import { type CardActions, CONNECTOR_PX, type DropKind, OutlineCard } from "./OutlineCard";
 import { OutlinesList } from "./OutlinesList";

@@ -8,7 +8,7 @@ import { flushPendingSaves, saveStatusText, useAutosave } from "../../shared/aut
 import { blurOnEnter } from "../../shared/blur-on-enter";
 import { errorMessage } from "../../shared/errors";
 import { useWhileShown } from "../../shared/load";
-import type { SectionProps } from "../../shell/section-props";
+import type { SectionProps } from "../../shared/section-props";
 import { Collapsible } from "./Collapsible";
 import { FocusRows } from "./FocusRows";
 import {

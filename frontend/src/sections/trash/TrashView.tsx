@@ -5,7 +5,7 @@ import { isItemKind, kindGlyph } from "../../model/trash-records";
 import { errorMessage } from "../../shared/errors";
 import { IconButton } from "../../shared/IconButton";
 import { useLoad } from "../../shared/load";
-import type { SectionProps } from "../../shell/section-props";
+import type { SectionProps } from "../../shared/section-props";
 import { restoreIntoBoard } from "./restore";
 import { emptyTrashQuestion, NEWER_KIND_MESSAGE, restoreWay, trashDetails } from "./rules";
 import "./trash.css";

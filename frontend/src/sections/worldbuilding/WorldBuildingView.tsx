@@ -21,7 +21,7 @@ import { DocColumnHeader } from "../../shared/DocColumnHeader";
 import { IconButton } from "../../shared/IconButton";
 import { useLoad, useWhileShown } from "../../shared/load";
 import { useVirtualList, VirtualList } from "../../shared/VirtualList";
-import type { SectionProps } from "../../shell/section-props";
+import type { SectionProps } from "../../shared/section-props";
 import { AtlasView } from "./AtlasView";
 import { CodexEntryEditor, type EntryEditorHandle, type SavedEntry } from "./CodexEntryEditor";
 import "../../shared/doc-column.css";
