@@ -8,6 +8,7 @@ import {
   tokenFromHash,
   type DesktopHost,
   type Transport,
+  type Watch,
 } from "./transport";
 import type { Project } from "./records";
 
@@ -57,13 +58,25 @@ export function flushBeforeQuit(flush: () => Promise<void>): void {
   if (inDesktop()) currentTransport();
 }
 
-/** Calls a backend operation; rejects with an Error carrying the backend's message. */
-export function call(operation: string, ...args: unknown[]): Promise<unknown> {
+function send(operation: string, args: unknown[], watch?: Watch): Promise<unknown> {
   try {
-    return currentTransport()(operation, args);
+    return currentTransport()(operation, args, watch);
   } catch (err) {
     return Promise.reject(err instanceof Error ? err : new Error(String(err)));
   }
+}
+
+/** Calls a backend operation; rejects with an Error carrying the backend's message. */
+export function call(operation: string, ...args: unknown[]): Promise<unknown> {
+  return send(operation, args);
+}
+
+/**
+ * Calls a long backend operation, hearing its progress and able to stop it
+ * (see Watch); settles as call does.
+ */
+export function callWatched(operation: string, args: unknown[], watch: Watch): Promise<unknown> {
+  return send(operation, args, watch);
 }
 
 /** Puts a text on the system clipboard; false when that did not work. */

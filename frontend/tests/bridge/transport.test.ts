@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import {
+  PROGRESS_POLL_MS,
   createDesktopTransport,
   createDevServerTransport,
   tokenFromHash,
@@ -8,13 +9,14 @@ import {
 } from "../../src/bridge/transport";
 
 function fakeDesktop() {
-  const sent: { id: number; op: string; args: unknown[] }[] = [];
+  const sent: { id: number; op: string; args: unknown[]; watch?: boolean }[] = [];
   const host: DesktopHost = {};
   const handler = { postMessage: (text: string) => sent.push(JSON.parse(text)) };
   host.webkit = { messageHandlers: { oakscribe: handler } };
   const transport = createDesktopTransport(host, handler, () => Promise.resolve());
   const settle = (id: number, ok: boolean, payload: unknown) => host.__oakscribe?.settle(id, ok, payload);
-  return { sent, transport, settle };
+  const progress = (id: number, report: unknown) => host.__oakscribe?.progress(id, report);
+  return { sent, transport, settle, progress };
 }
 
 describe("desktop transport", () => {
@@ -144,5 +146,81 @@ describe("well-formed text for the backend", () => {
     expect(JSON.parse(bodies[0]!).args[2]).toBe("half \uFFFD");
     expect(JSON.parse(bodies[1]!).args[1][0].label).toBe("\uFFFD");
     expect(JSON.parse(bodies[2]!)[2]).toBe("half \uFFFD");
+  });
+});
+
+describe("watched calls", () => {
+  const report = { done: 2, total: 5, label: "chapter-02.md" };
+
+  it("on the desktop: progress reaches the call by its id, and aborting sends shell.cancel for it", async () => {
+    const { sent, transport, settle, progress } = fakeDesktop();
+    const heard: unknown[] = [];
+    const stop = new AbortController();
+    const pending = transport("SetManuscriptFormat", ["/b", "txt"], { onProgress: (p) => heard.push(p), signal: stop.signal });
+    void transport("ListChapters", ["/b"]);
+    expect(sent[0]).toEqual({ id: 1, op: "SetManuscriptFormat", args: ["/b", "txt"], watch: true });
+    expect(sent[1]).toEqual({ id: 2, op: "ListChapters", args: ["/b"] });
+
+    progress(1, report);
+    progress(2, { done: 9, total: 9, label: "not watched" });
+    progress(1, { done: "two" });
+    expect(heard).toEqual([report]);
+
+    stop.abort();
+    expect(sent[2]).toEqual({ id: 3, op: "shell.cancel", args: [1] });
+    settle(3, true, true);
+    settle(1, false, "cancelled");
+    await expect(pending).rejects.toThrowError(new Error("cancelled"));
+  });
+
+  it("an already aborted call is not sent and rejects as cancelled", async () => {
+    const { sent, transport } = fakeDesktop();
+    const fetchFn = vi.fn(async () => jsonResponse(200, { result: null }));
+    const devServer = createDevServerTransport(fetchFn, "t");
+    const signal = AbortSignal.abort();
+    await expect(transport("SetManuscriptFormat", ["/b", "md"], { signal })).rejects.toThrowError(new Error("cancelled"));
+    await expect(devServer("SetManuscriptFormat", ["/b", "md"], { signal })).rejects.toThrowError(new Error("cancelled"));
+    expect(sent).toEqual([]);
+    expect(fetchFn).not.toHaveBeenCalled();
+  });
+
+  it("on the dev server: the call carries its id, progress is polled until it answers, and a cancel is repeated until taken", async () => {
+    vi.useFakeTimers();
+    try {
+      let answer!: (response: Response) => void;
+      const progressAnswers = [null, report, report, { done: 3, total: 5, label: "chapter-03.md" }];
+      const cancelAnswers = [false, true];
+      const fetchFn = vi.fn(async (address: string, init: RequestInit) => {
+        if (address.startsWith("/api/call/")) return new Promise<Response>((resolve) => (answer = resolve));
+        if (address === "/api/progress/op-1") return jsonResponse(200, { result: progressAnswers.shift() ?? null });
+        if (address === "/api/cancel/op-1") return jsonResponse(200, { result: cancelAnswers.shift() });
+        throw new Error(`unexpected ${address} ${String(init.method)}`);
+      });
+      const transport = createDevServerTransport(fetchFn, "t0ken", () => "op-1");
+      const heard: unknown[] = [];
+      const stop = new AbortController();
+      const pending = transport("SetManuscriptFormat", ["/b", "txt"], { onProgress: (p) => heard.push(p), signal: stop.signal });
+      expect(fetchFn).toHaveBeenCalledWith("/api/call/SetManuscriptFormat", {
+        method: "POST",
+        headers: { "Content-Type": "application/json", "X-Oakscribe-Token": "t0ken", "X-Oakscribe-Operation": "op-1" },
+        body: '["/b","txt"]',
+      });
+      await vi.advanceTimersByTimeAsync(4 * PROGRESS_POLL_MS);
+      expect(heard).toEqual([report, { done: 3, total: 5, label: "chapter-03.md" }]);
+
+      stop.abort();
+      await vi.advanceTimersByTimeAsync(2 * PROGRESS_POLL_MS);
+      const cancels = fetchFn.mock.calls.filter(([address]) => address === "/api/cancel/op-1");
+      expect(cancels).toHaveLength(2);
+      expect(cancels[0]![1]).toMatchObject({ method: "POST", headers: { "X-Oakscribe-Token": "t0ken" } });
+
+      answer(jsonResponse(422, { error: "cancelled" }));
+      await expect(pending).rejects.toThrowError(new Error("cancelled"));
+      const asked = fetchFn.mock.calls.length;
+      await vi.advanceTimersByTimeAsync(5 * PROGRESS_POLL_MS);
+      expect(fetchFn.mock.calls.length).toBe(asked);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
