@@ -7,6 +7,7 @@
 // flushes every live autosave, so nothing typed waits on a timer then.
 // Writes of one saver run one after another: each call runs on its own
 // thread in the backend, so two at once could leave the older text on disk.
+// While files change behind the views (change-behind-views.ts), writes wait.
 
 import { useEffect, useRef, useState } from "react";
 import { errorMessage } from "./errors";
@@ -166,6 +167,28 @@ export class Autosaver {
 /** The autosaves of the page, kept until their last write has settled. */
 export class AutosaveRegistry {
   private readonly savers = new Set<Autosaver>();
+  private readonly holds = new Set<Promise<void>>();
+
+  /** `write`, waiting first for every hold in place when it starts (see holdWhile). */
+  gated(write: () => Promise<void>): () => Promise<void> {
+    return () => (this.holds.size === 0 ? write() : Promise.all([...this.holds]).then(write));
+  }
+
+  /**
+   * Runs `work` while every gated write that starts meanwhile waits: files
+   * changed behind the views must not meet a write of what a view held before.
+   */
+  async holdWhile<T>(work: () => Promise<T>): Promise<T> {
+    let release!: () => void;
+    const hold = new Promise<void>((resolve) => (release = resolve));
+    this.holds.add(hold);
+    try {
+      return await work();
+    } finally {
+      this.holds.delete(hold);
+      release();
+    }
+  }
 
   add(saver: Autosaver): void {
     this.savers.add(saver);
@@ -184,7 +207,7 @@ export class AutosaveRegistry {
   }
 }
 
-const liveAutosaves = new AutosaveRegistry();
+export const liveAutosaves = new AutosaveRegistry();
 
 /** What the desktop program waits on before it quits. */
 export function flushPendingSaves(): Promise<void> {
@@ -212,7 +235,7 @@ export function useAutosave(write: () => Promise<void>): Autosave {
   writeRef.current = write;
   const saverRef = useRef<({ saver: Autosaver } & Omit<Autosave, keyof SaveState>) | null>(null);
   if (saverRef.current === null) {
-    const saver = new Autosaver(() => writeRef.current(), setState);
+    const saver = new Autosaver(liveAutosaves.gated(() => writeRef.current()), setState);
     saverRef.current = {
       saver,
       changed: () => saver.changed(),

@@ -4,8 +4,9 @@ import type { ProjectMeta } from "../../bridge/records";
 import type { DocFormat } from "../../model/document";
 import { normalizeFocus } from "../../model/focus";
 import { BackupPanel } from "../../backup/BackupPanel";
-import { flushPendingSaves, saveStatusText, useAutosave } from "../../shared/autosave";
+import { saveStatusText, useAutosave } from "../../shared/autosave";
 import { blurOnEnter } from "../../shared/blur-on-enter";
+import { changeBehindViews } from "../../shared/change-behind-views";
 import { errorMessage } from "../../shared/errors";
 import { useWhileShown } from "../../shared/load";
 import type { SectionProps } from "../../shared/section-props";
@@ -40,12 +41,9 @@ export function SettingsView({ project, onMetaSaved }: SectionProps) {
   const [exportMessage, setExportMessage] = useState("");
   const whileShown = useWhileShown();
 
-  // A save waits for a running format switch: written during it, the draft
-  // would put the old format back into project.json under converted files.
-  const switching = useRef<Promise<void>>(Promise.resolve());
-
+  // A save made during a format switch waits for it (see changeBehindViews):
+  // written then, the draft would put the old format back into project.json.
   const autosave = useAutosave(async () => {
-    await switching.current;
     onMetaSaved(await api.SaveProjectMeta(path, latest.current));
   });
 
@@ -89,20 +87,20 @@ export function SettingsView({ project, onMetaSaved }: SectionProps) {
     setConversionMessage("");
     // Pending edits are written first: this view's, so that the switch saves them with the
     // new format, and a closed editor's, which would otherwise land under the old name.
-    await flushPendingSaves();
-    let switched!: () => void;
-    switching.current = new Promise((resolve) => (switched = resolve));
     try {
-      const saved = await api.SetManuscriptFormat(path, target);
-      const next = draftAfterSwitch(latest.current, saved, autosave.isDirty());
-      latest.current = next;
-      setDraft(next);
-      // Also after the view closed: the shell must know the files' new extension.
-      onMetaSaved(saved);
+      await changeBehindViews(
+        () => api.SetManuscriptFormat(path, target),
+        (saved) => {
+          const next = draftAfterSwitch(latest.current, saved, autosave.isDirty());
+          latest.current = next;
+          setDraft(next);
+          // Also after the view closed: the shell must know the files' new extension.
+          onMetaSaved(saved);
+        },
+      );
     } catch (failure) {
       setConversionMessage(errorMessage(failure));
     } finally {
-      switched();
       setConverting(false);
     }
   }
