@@ -37,6 +37,13 @@ export interface BoardFile<T> {
    * for a file read only in part.
    */
   edit(change: (board: T) => T): void;
+  /**
+   * Once after the read, a change that is not the writer's: the board made
+   * true to what it names outside the file (documents moved or deleted
+   * elsewhere). Shown even for a file read only in part, and written at once
+   * for a whole one.
+   */
+  settle(change: (board: T) => T): void;
   /** The latest board, for steps that finish after an await. */
   latest(): T | undefined;
   /**
@@ -69,17 +76,32 @@ export function useBoardFile<T>(source: BoardFileSource<T>): BoardFile<T> {
   });
   const { changed, discard, flush, isDirty } = autosave;
 
-  const edit = useCallback(
+  /** Shows the changed board; whether the change is one to write. */
+  const replace = useCallback(
     (change: (board: T) => T) => {
       const held = latest.current;
-      if (held === undefined || held.partial) return;
-      const next = { board: change(held.board), partial: false };
-      if (next.board === held.board) return;
+      if (held === undefined) return false;
+      const next = { board: change(held.board), partial: held.partial };
+      if (next.board === held.board) return false;
       latest.current = next;
       update(() => next);
-      changed();
+      return !next.partial;
     },
-    [update, changed],
+    [update],
+  );
+  const edit = useCallback(
+    (change: (board: T) => T) => {
+      if (latest.current?.partial === false && replace(change)) changed();
+    },
+    [replace, changed],
+  );
+  const settle = useCallback(
+    (change: (board: T) => T) => {
+      if (!replace(change)) return;
+      changed();
+      void flush();
+    },
+    [replace, changed, flush],
   );
   const readLatest = useCallback(() => latest.current?.board, []);
   const release = useCallback(async () => {
@@ -95,6 +117,7 @@ export function useBoardFile<T>(source: BoardFileSource<T>): BoardFile<T> {
     readOnly: loaded.data?.partial ?? false,
     save: { status: autosave.status, error: autosave.error },
     edit,
+    settle,
     latest: readLatest,
     release,
   };

@@ -1,6 +1,13 @@
 import { describe, expect, it } from "vitest";
 import type { ChapterInfo, TrashItem } from "../../src/bridge/records";
-import { defaultOutline, storyPoint, type Manuscript, type Outline, type OutlineNode } from "../../src/model/outline";
+import {
+  defaultOutline,
+  documentCard,
+  storyPoint,
+  type Manuscript,
+  type Outline,
+  type OutlineNode,
+} from "../../src/model/outline";
 import {
   addOutline,
   arcLanes,
@@ -10,6 +17,7 @@ import {
   newArc,
   nodeTrashText,
   outlineLabel,
+  settledOutlines,
   shownOutline,
   toggleMember,
   upsertDoc,
@@ -156,5 +164,26 @@ describe("nodeTrashText", () => {
     { name: "scene gone from everywhere: its file name", node: card("scene", "scene-09.md"), expected: "scene-09.md" },
   ])("$name", ({ node, expected }) => {
     expect(nodeTrashText(node, manuscript)).toBe(expected);
+  });
+});
+
+describe("settledOutlines", () => {
+  const doc = (filename: string): ChapterInfo => ({ filename, title: "", wordCount: 0 });
+  const manuscript: Manuscript = { scenes: [doc("scene-01.md")], chapters: [doc("chapter-01.md")], trash: [], projectPath: "/book" };
+  const outline = (...nodes: OutlineNode[]): Outline[] => [{ ...defaultOutline(), nodes }];
+  const scene = documentCard("scene", "scene-01.md", "s1");
+  it.each([
+    { name: "an empty outline", read: outline(), expected: "same" },
+    { name: "cards true to the manuscript", read: outline(storyPoint("p1"), scene), expected: "same" },
+    { name: "a scene promoted elsewhere", read: outline(documentCard("scene", "chapter-01.md", "c1")), expected: "changed" },
+    { name: "a document gone from the book", read: outline(scene, documentCard("scene", "scene-09.md", "s9")), expected: "changed" },
+  ])("$name: $expected", ({ read, expected }) => {
+    const settled = settledOutlines(read, manuscript);
+    expect(settled === read ? "same" : "changed").toBe(expected);
+  });
+
+  it("settles a promoted scene into a chapter card and drops a card whose document is gone", () => {
+    const read = outline(documentCard("scene", "chapter-01.md", "c1"), documentCard("scene", "scene-09.md", "s9"));
+    expect(settledOutlines(read, manuscript)[0]!.nodes).toEqual([documentCard("chapter", "chapter-01.md", "c1")]);
   });
 });

@@ -3,6 +3,7 @@ import { documentCard, storyPoint } from "../../src/model/outline";
 import { newArc } from "../../src/sections/outline/rules";
 import {
   arcBoxes,
+  arcsInBand,
   cardHeights,
   drawnItems,
   ESTIMATED_CARD_PX,
@@ -90,5 +91,21 @@ describe("arc boxes", () => {
   ])("$name", ({ members, expected }) => {
     const arc = { ...newArc("g"), members };
     expect(arcBoxes([arc], nodes, tops, 10).get("g")).toEqual(expected);
+  });
+});
+
+describe("arcs in the drawn band", () => {
+  const boxes = new Map([
+    ["above", { top: 0, height: 100 }],
+    ["across", { top: 150, height: 200 }],
+    ["below", { top: 400, height: 50 }],
+  ]);
+  it.each([
+    { name: "no band: none", band: null, expected: [] },
+    { name: "the arcs meeting the band, in order", band: { top: 90, height: 100 }, expected: ["above", "across"] },
+    { name: "an arc ending where the band starts is out", band: { top: 350, height: 50 }, expected: [] },
+    { name: "a band within one arc", band: { top: 200, height: 10 }, expected: ["across"] },
+  ])("$name", ({ band, expected }) => {
+    expect([...arcsInBand(boxes, band).keys()]).toEqual(expected);
   });
 });

@@ -2,43 +2,38 @@
 // arcs, the outlines list, and the prose editor in place of the spine while a
 // document is open. The whole file is written through the one autosave.
 
-import { type DragEvent, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { api } from "../../bridge";
-import type { ChapterInfo, TrashItem } from "../../bridge/records";
 import { DocumentEditor } from "../../editor/DocumentEditor";
-import { docFormat, joinDocument } from "../../model/document";
-import { docExtension, nextDocName, type DocKind } from "../../model/file-names";
+import { docFormat } from "../../model/document";
+import type { DocKind } from "../../model/file-names";
 import { newId } from "../../model/ids";
 import {
   applyDrop,
   changeCards,
   documentCard,
   kindGlyphs,
-  parseOutlinesFile,
-  reconcileOutlines,
-  serializeOutlines,
   storyPoint,
   trashEntry,
   type DragSource,
   type DropTarget,
-  type Manuscript,
   type Outline,
   type OutlineNode,
 } from "../../model/outline";
 import { trashTitle } from "../../model/trash-records";
-import { saveStatusText, useAutosave } from "../../shared/autosave";
+import { saveStatusText } from "../../shared/autosave";
 import { READ_ONLY_MESSAGE } from "../../shared/board-file";
 import { errorMessage } from "../../shared/errors";
 import { IconButton } from "../../shared/IconButton";
-import { useLoad, useWhileShown } from "../../shared/load";
-import { sendToTrash } from "../../shared/send-to-trash";
+import { useWhileShown } from "../../shared/load";
 import type { SectionProps } from "../../shared/section-props";
-import { type ArcActions, ArcLayer, arcRoom } from "./ArcLayer";
-import { type CardActions, CONNECTOR_PX, type DropKind, OutlineCard } from "./OutlineCard";
+import { sendToTrash } from "../../shared/send-to-trash";
+import { type ArcActions, ArcLayer } from "./ArcLayer";
+import { draggedCard, dropMark } from "./drag-rules";
+import { type CardActions, OutlineCard } from "./OutlineCard";
 import { OutlinesList } from "./OutlinesList";
 import {
   addOutline,
-  arcLanes,
   arcTrashText,
   finishAssigning,
   newArc,
@@ -47,21 +42,14 @@ import {
   replaceOutline,
   shownOutline,
   toggleMember,
-  upsertDoc,
 } from "./rules";
-import { arcBoxes, heldItems, meets } from "./spine-window";
+import { heldItems } from "./spine-window";
+import { useArcBoxes } from "./use-arc-boxes";
+import { useCardDrag } from "./use-card-drag";
+import { useOutlineData } from "./use-outline-data";
 import { useSpineWindow } from "./use-spine-window";
 import "../../shared/doc-column.css";
 import "./outline.css";
-
-interface Board {
-  outlines: Outline[];
-  scenes: ChapterInfo[];
-  chapters: ChapterInfo[];
-  trash: TrashItem[];
-  /** The file holds more items than were read: never written, or the rest would be lost. */
-  readOnly: boolean;
-}
 
 interface Assigning {
   arcId: string;
@@ -69,15 +57,9 @@ interface Assigning {
   before: Outline["groups"];
 }
 
-/** Where the pointer is while dragging: a card's connector or the card, or the end zone (no card). */
-interface DropPlace {
-  nodeId: string;
-  place: DropKind;
-}
-
 const HIGHLIGHT_MS = 2000;
 const NO_NODES: readonly OutlineNode[] = [];
-const DRAG_TYPE = "application/x-oakscribe-outline";
+const NO_ARCS: Outline["groups"] = [];
 
 /** A board per project folder and manuscript format: another one closes this one, writing its pending change. */
 export function OutlineSection(props: SectionProps) {
@@ -85,33 +67,11 @@ export function OutlineSection(props: SectionProps) {
   return <OutlineBoard key={`${props.project.path}\n${format}`} {...props} />;
 }
 
-async function loadBoard(path: string): Promise<Board> {
-  const [text, scenes, chapters, trash] = await Promise.all([
-    api.ReadOutline(path),
-    api.ListScenes(path),
-    api.ListChapters(path),
-    api.ListTrash(path),
-  ]);
-  const { board: parsed, partial } = parseOutlinesFile(text);
-  const outlines = reconcileOutlines(parsed, { scenes, chapters, trash, projectPath: path });
-  const written = serializeOutlines(outlines);
-  if (!partial && written !== serializeOutlines(parsed)) void api.WriteOutline(path, written).catch(() => undefined);
-  return { outlines, scenes, chapters, trash, readOnly: partial };
-}
-
 function OutlineBoard({ project, focusTarget }: SectionProps) {
   const path = project.path;
   const format = docFormat(project.meta.manuscriptFormat);
-  const load = useLoad(() => loadBoard(path), []);
-  const { update } = load;
-  const board = load.data;
-
-  const latest = useRef<Outline[] | undefined>(undefined);
-  if (board && latest.current === undefined) latest.current = board.outlines;
-  const autosave = useAutosave(async () => {
-    if (latest.current) await api.WriteOutline(path, serializeOutlines(latest.current));
-  });
-  const { changed } = autosave;
+  const data = useOutlineData(path, format);
+  const { outlines, manuscript, readOnly, edit, latest, refreshLists, createDocument } = data;
 
   const [currentId, setCurrentId] = useState("");
   const [listShown, setListShown] = useState(true);
@@ -120,50 +80,21 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
   const [assigning, setAssigning] = useState<Assigning | null>(null);
   const [highlighted, setHighlighted] = useState<string | null>(null);
   const [renaming, setRenaming] = useState<string | null>(null);
-  const [dragged, setDragged] = useState<DragSource | null>(null);
-  const [dropAt, setDropAt] = useState<DropPlace | null>(null);
   const [focusedCard, setFocusedCard] = useState<string | null>(null);
   const whileShown = useWhileShown();
 
-  const outlines = board?.outlines ?? [];
-  const shown = shownOutline(outlines, currentId);
-  const manuscript = useMemo<Manuscript>(
-    () => ({ scenes: board?.scenes ?? [], chapters: board?.chapters ?? [], trash: board?.trash ?? [], projectPath: path }),
-    [board?.scenes, board?.chapters, board?.trash, path],
-  );
+  const shown = shownOutline(outlines ?? [], currentId);
 
   // What the stable actions below read: the latest state, not a render's.
-  const live = useRef({ currentId, manuscript, format, dragged, dropAt, assigning, board });
-  live.current = { currentId, manuscript, format, dragged, dropAt, assigning, board };
-
-  useEffect(() => {
-    if (load.error) setMessage(load.error);
-  }, [load.error]);
+  const live = useRef({ currentId, manuscript, assigning, readOnly });
+  live.current = { currentId, manuscript, assigning, readOnly };
 
   const fail = useCallback((failure: unknown) => setMessage(errorMessage(failure)), []);
 
-  /** Every change of the outlines: at once in the view, then written by the autosave. */
-  const edit = useCallback(
-    (change: (outlines: Outline[]) => Outline[]) => {
-      const held = latest.current;
-      if (!held || live.current.board?.readOnly) return;
-      const next = change(held);
-      if (next === held) return;
-      latest.current = next;
-      update((data) => ({ ...data, outlines: next }));
-      changed();
-    },
-    [update, changed],
-  );
-
-  const shownId = useCallback(() => {
-    const held = latest.current ?? [];
-    return shownOutline(held, live.current.currentId)?.id ?? "";
-  }, []);
-
   const editShown = useCallback(
-    (change: (outline: Outline) => Outline) => edit((held) => replaceOutline(held, shownId(), change)),
-    [edit, shownId],
+    (change: (outline: Outline) => Outline) =>
+      edit((held) => replaceOutline(held, shownOutline(held, live.current.currentId)?.id ?? "", change)),
+    [edit],
   );
 
   /** A change of one card, in whichever outline holds it. */
@@ -179,40 +110,14 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
     [edit],
   );
 
-  const setLists = useCallback(
-    (lists: Partial<Omit<Board, "outlines">>) => update((data) => ({ ...data, ...lists })),
-    [update],
+  const shownCards = useCallback(() => shownOutline(latest() ?? [], live.current.currentId)?.nodes ?? NO_NODES, [latest]);
+  const drag = useCardDrag(shownCards, (source: DragSource, target: DropTarget) =>
+    editShown((outline) => {
+      const nodes = applyDrop(outline.nodes, source, target);
+      return nodes ? changeCards(outline, () => nodes) : outline;
+    }),
   );
-
-  const refreshLists = useCallback(async () => {
-    const [scenes, chapters, trash] = await whileShown(
-      Promise.all([api.ListScenes(path), api.ListChapters(path), api.ListTrash(path)]),
-    );
-    setLists({ scenes, chapters, trash });
-  }, [path, whileShown, setLists]);
-
-  // Creating documents: one at a time, so two quick presses never pick the same name.
-  const creating = useRef(false);
-  const createDocument = useCallback(
-    async (kind: DocKind): Promise<string | null> => {
-      const held = live.current.board;
-      if (creating.current || !held) return null;
-      creating.current = true;
-      try {
-        const names = (kind === "scene" ? held.scenes : held.chapters).map((doc) => doc.filename);
-        const { filename, number } = nextDocName(names, kind, docExtension(live.current.format));
-        const title = `${kind === "scene" ? "Scene" : "Chapter"} ${number}`;
-        const text = joinDocument(title, "", live.current.format);
-        await whileShown(kind === "scene" ? api.WriteScene(path, filename, text) : api.WriteChapter(path, filename, text));
-        const listed = await whileShown(kind === "scene" ? api.ListScenes(path) : api.ListChapters(path));
-        setLists(kind === "scene" ? { scenes: listed } : { chapters: listed });
-        return filename;
-      } finally {
-        creating.current = false;
-      }
-    },
-    [path, whileShown, setLists],
-  );
+  const { dragged, dropAt } = drag;
 
   // Assigning ends whenever another outline is shown; its arcs stay as they are.
   const show = useCallback((id: string) => {
@@ -226,18 +131,20 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
 
   // A long spine draws the cards near the screen, and the ones the writer holds.
   const nodes = shown?.nodes ?? NO_NODES;
-  const draggedCard = dragged?.type === "node" ? (nodes[dragged.index]?.id ?? null) : (dragged?.nodeId ?? null);
-  const spineWindow = useSpineWindow(nodes, heldItems(nodes, focusedCard, [draggedCard, highlighted, pendingFocus]));
+  const heldCard = draggedCard(nodes, dragged);
+  const spineWindow = useSpineWindow(nodes, heldItems(nodes, focusedCard, [heldCard, highlighted, pendingFocus]));
   const { track, itemOf } = spineWindow;
+  const loaded = outlines !== undefined;
   useEffect(() => {
-    if (!board || !focusTarget || focused.current === focusTarget) return;
+    const held = latest();
+    if (!loaded || !held || !focusTarget || focused.current === focusTarget) return;
     focused.current = focusTarget;
-    const holder = outlineOfNode(board.outlines, focusTarget);
+    const holder = outlineOfNode(held, focusTarget);
     if (!holder) return;
     setOpenDoc(null);
-    if (holder.id !== shownOutline(board.outlines, live.current.currentId)?.id) show(holder.id);
+    if (holder.id !== shownOutline(held, live.current.currentId)?.id) show(holder.id);
     setPendingFocus(focusTarget);
-  }, [board !== undefined, focusTarget, show]);
+  }, [loaded, focusTarget, show, latest]);
   const highlightTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(highlightTimer.current), []);
   useEffect(() => {
@@ -253,7 +160,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
 
   const cardActions = useMemo<CardActions>(() => {
     const docOf = (nodeId: string, armId: string | null) => {
-      for (const outline of latest.current ?? []) {
+      for (const outline of latest() ?? []) {
         const node = outline.nodes.find((held) => held.id === nodeId);
         if (!node) continue;
         if (armId === null) return node.kind === "point" ? null : { kind: node.kind, file: node.file };
@@ -262,27 +169,8 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
       }
       return null;
     };
-    const dropTarget = (place: DropPlace): DropTarget | null => {
-      const nodes = latest.current ? (shownOutline(latest.current, live.current.currentId)?.nodes ?? []) : [];
-      if (place.place === "end") return { type: "slot", index: nodes.length };
-      const index = nodes.findIndex((node) => node.id === place.nodeId);
-      return index < 0 ? null : { type: place.place, index };
-    };
-    const samePlace = (a: DropPlace | null, b: DropPlace) => a !== null && a.nodeId === b.nodeId && a.place === b.place;
-    const endDrag = () => {
-      setDragged(null);
-      setDropAt(null);
-    };
-    const startDrag = (source: DragSource, event: DragEvent<HTMLElement>) => {
-      event.stopPropagation();
-      const element = event.currentTarget;
-      const box = element.getBoundingClientRect();
-      event.dataTransfer.effectAllowed = "move";
-      event.dataTransfer.setData(DRAG_TYPE, "");
-      event.dataTransfer.setDragImage(element, event.clientX - box.left, event.clientY - box.top);
-      setDragged(source);
-    };
     return {
+      ...drag.actions,
       setText: (nodeId, key, value) => editNode(nodeId, (node) => ({ ...node, [key]: value })),
       setTag: (nodeId, tag) => editNode(nodeId, (node) => ({ ...node, tag })),
       open: (kind, file) => setOpenDoc({ kind, file }),
@@ -328,10 +216,10 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
           .catch(fail);
       },
       removeCard: (nodeId) => {
-        const outline = latest.current && outlineOfNode(latest.current, nodeId);
+        const outline = outlineOfNode(latest() ?? [], nodeId);
         const index = outline?.nodes.findIndex((node) => node.id === nodeId) ?? -1;
         const node = outline?.nodes[index];
-        if (!outline || !node || live.current.board?.readOnly) return;
+        if (!outline || !node || live.current.readOnly) return;
         void sendToTrash(path, "outline-node", trashTitle("outline-node", nodeTrashText(node, live.current.manuscript)), {
           parent: outline.id,
           index,
@@ -351,30 +239,6 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
           groups: outline.groups.map((arc) => (arc.id === arcId ? toggleMember(arc, nodeId) : arc)),
         }));
       },
-      dragNode: (nodeId, event) => {
-        const nodes = latest.current ? (shownOutline(latest.current, live.current.currentId)?.nodes ?? []) : [];
-        startDrag({ type: "node", index: nodes.findIndex((node) => node.id === nodeId) }, event);
-      },
-      dragArm: (nodeId, armId, event) => startDrag({ type: "arm", nodeId, armId }, event),
-      dragOver: (nodeId, place, event) => {
-        if (!live.current.dragged) return;
-        event.preventDefault();
-        event.stopPropagation();
-        event.dataTransfer.dropEffect = "move";
-        const at: DropPlace = { nodeId, place };
-        if (!samePlace(live.current.dropAt, at)) setDropAt(at);
-      },
-      dragLeave: (nodeId, place, event) => {
-        const into = event.relatedTarget;
-        if (into instanceof Node && event.currentTarget.contains(into)) return;
-        if (samePlace(live.current.dropAt, { nodeId, place })) setDropAt(null);
-      },
-      drop: (nodeId, place, event) => {
-        event.preventDefault();
-        event.stopPropagation();
-        dropOn({ nodeId, place });
-      },
-      dragEnd: endDrag,
       focusIn: setFocusedCard,
       focusOut: (nodeId, event) => {
         // Focus moving on to a card is kept by that card: until it arrives, this one stays drawn.
@@ -384,18 +248,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
       },
       register: track,
     };
-
-    function dropOn(place: DropPlace) {
-      const source = live.current.dragged;
-      endDrag();
-      const target = dropTarget(place);
-      if (!source || !target) return;
-      editShown((outline) => {
-        const nodes = applyDrop(outline.nodes, source, target);
-        return nodes ? changeCards(outline, () => nodes) : outline;
-      });
-    }
-  }, [path, edit, editNode, editShown, createDocument, refreshLists, whileShown, fail, track]);
+  }, [path, edit, latest, editNode, editShown, createDocument, refreshLists, whileShown, fail, track, drag.actions]);
 
   const arcActions = useMemo<ArcActions>(
     () => ({
@@ -405,14 +258,14 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
           groups: outline.groups.map((arc) => (arc.id === arcId ? { ...arc, ...change } : arc)),
         })),
       regroup: (arcId) => {
-        const outline = latest.current && shownOutline(latest.current, live.current.currentId);
+        const outline = shownOutline(latest() ?? [], live.current.currentId);
         if (outline) setAssigning({ arcId, before: outline.groups });
       },
       remove: (arcId) => {
-        const outline = latest.current && shownOutline(latest.current, live.current.currentId);
+        const outline = shownOutline(latest() ?? [], live.current.currentId);
         const index = outline?.groups.findIndex((arc) => arc.id === arcId) ?? -1;
         const arc = outline?.groups[index];
-        if (!outline || !arc || live.current.board?.readOnly) return;
+        if (!outline || !arc || live.current.readOnly) return;
         if (live.current.assigning?.arcId === arcId) setAssigning(null);
         void sendToTrash(path, "outline-group", trashTitle("outline-group", arcTrashText(arc)), {
           parent: outline.id,
@@ -422,7 +275,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
         editShown((from) => ({ ...from, groups: from.groups.filter((held) => held.id !== arcId) }));
       },
     }),
-    [path, editShown],
+    [path, latest, editShown],
   );
 
   // Toolbar actions
@@ -466,10 +319,10 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
   }
 
   function deleteOutline(id: string) {
-    const held = latest.current ?? [];
+    const held = latest() ?? [];
     const index = held.findIndex((outline) => outline.id === id);
     const outline = held[index];
-    if (held.length <= 1 || !outline || live.current.board?.readOnly) return;
+    if (held.length <= 1 || !outline || readOnly) return;
     void sendToTrash(path, "outline", trashTitle("outline", outline.name), { parent: "", index, item: outline }).catch(
       () => undefined,
     );
@@ -477,23 +330,11 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
     if (shown?.id === id) show(held.find((kept) => kept.id !== id)?.id ?? "");
   }
 
-  const onDocSaved = useCallback(
-    (kind: DocKind, filename: string, title: string, wordCount: number) =>
-      update((data) =>
-        kind === "scene"
-          ? { ...data, scenes: upsertDoc(data.scenes, { filename, title, wordCount }) }
-          : { ...data, chapters: upsertDoc(data.chapters, { filename, title, wordCount }) },
-      ),
-    [update],
-  );
-
   const arcMembers = assigning ? new Set(shown?.groups.find((arc) => arc.id === assigning.arcId)?.members) : null;
-  const several = outlines.length > 1;
-  const { tops, band } = spineWindow;
-  const arcSpans = useMemo(() => arcBoxes(shown?.groups ?? [], nodes, tops, CONNECTOR_PX), [shown?.groups, nodes, tops]);
-  const lanes = useMemo(() => arcLanes(arcSpans), [arcSpans]);
-  const drawnArcs = new Map([...arcSpans].filter(([, box]) => band && meets(box, band)));
-  const status = saveStatusText(autosave);
+  const several = (outlines?.length ?? 0) > 1;
+  const arcs = useArcBoxes(shown?.groups ?? NO_ARCS, nodes, spineWindow);
+  const status = saveStatusText(data.save);
+  const shownMessage = message || data.loadError;
 
   if (openDoc) {
     return (
@@ -514,7 +355,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
             path={path}
             doc={{ kind: openDoc.kind, filename: openDoc.file }}
             format={format}
-            onSaved={onDocSaved}
+            onSaved={data.docSaved}
           />
         </div>
       </div>
@@ -525,7 +366,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
     <div className="outline-board">
       {several && listShown && shown && (
         <OutlinesList
-          outlines={outlines}
+          outlines={outlines ?? []}
           shownId={shown.id}
           renamingId={renaming}
           onShow={show}
@@ -540,25 +381,25 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
       <div className="outline-main">
         <div
           className="outline-scroll"
-          style={{ paddingLeft: arcRoom(lanes) }}
+          style={{ paddingLeft: arcs.room }}
           ref={spineWindow.scrollerRef}
           onScroll={spineWindow.onScroll}
         >
-          {board?.readOnly && <p className="outline-message message">{READ_ONLY_MESSAGE}</p>}
-          {message && (
+          {readOnly && <p className="outline-message message">{READ_ONLY_MESSAGE}</p>}
+          {shownMessage && (
             <p className="outline-message message" role="alert">
-              {message}
+              {shownMessage}
             </p>
           )}
-          {!board ? (
-            !load.error && <p className="outline-loading dim">Loading…</p>
+          {!outlines ? (
+            !data.loadError && <p className="outline-loading dim">Loading…</p>
           ) : (
             shown && (
               <div className="spine" ref={spineWindow.spineRef}>
                 {shown.nodes.length === 0 && (
                   <p className="outline-empty dim">Your story's spine starts here. Add a story point or a scene below.</p>
                 )}
-                <ArcLayer outline={shown} boxes={drawnArcs} lanes={lanes} assigning={assigning !== null} actions={arcActions} />
+                <ArcLayer outline={shown} boxes={arcs.drawn} lanes={arcs.lanes} assigning={assigning !== null} actions={arcActions} />
                 {spineWindow.runs.map((run) => {
                   if ("room" in run) return <div key={`room:${run.from}`} style={{ height: run.room }} />;
                   const node = nodes[run.item]!;
@@ -569,8 +410,8 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
                       first={run.item === 0}
                       manuscript={manuscript}
                       inArc={arcMembers ? arcMembers.has(node.id) : null}
-                      drop={dropAt && dropAt.nodeId === node.id && dropAt.place !== "end" ? dropAt.place : null}
-                      dragging={dragged?.type === "node" && draggedCard === node.id}
+                      drop={dropMark(dropAt, node.id)}
+                      dragging={dragged?.type === "node" && heldCard === node.id}
                       highlighted={highlighted === node.id}
                       actions={cardActions}
                     />
@@ -606,26 +447,26 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
                   ☰
                 </IconButton>
               )}
-              <button type="button" disabled={!board} onClick={addStoryPoint}>
+              <button type="button" disabled={!outlines} onClick={addStoryPoint}>
                 + Story Point
               </button>
-              <button type="button" disabled={!board} onClick={() => addDocumentCard("scene")}>
+              <button type="button" disabled={!outlines} onClick={() => addDocumentCard("scene")}>
                 + Scene
               </button>
-              <button type="button" disabled={!board} onClick={() => addDocumentCard("chapter")}>
+              <button type="button" disabled={!outlines} onClick={() => addDocumentCard("chapter")}>
                 + Chapter
               </button>
-              <button type="button" disabled={!board} onClick={addPlotArc}>
+              <button type="button" disabled={!outlines} onClick={addPlotArc}>
                 + Plot Arc
               </button>
               {!several && (
-                <button type="button" disabled={!board} title="Add a parallel outline" onClick={newOutline}>
+                <button type="button" disabled={!outlines} title="Add a parallel outline" onClick={newOutline}>
                   + Outline
                 </button>
               )}
             </>
           )}
-          <span className={`outline-status${autosave.status === "error" ? " message" : ""}`}>{status}</span>
+          <span className={`outline-status${data.save.status === "error" ? " message" : ""}`}>{status}</span>
         </div>
       </div>
     </div>

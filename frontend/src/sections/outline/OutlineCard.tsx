@@ -8,13 +8,11 @@ import { kindGlyphs, type Manuscript, type NodeKind, type OutlineArm, type Outli
 import { blurOnEnter } from "../../shared/blur-on-enter";
 import { GrowingField } from "../../shared/GrowingField";
 import { IconButton } from "../../shared/IconButton";
+import type { DropKind, DropMark } from "./drag-rules";
 import { docView, tagPalette } from "./rules";
 import { Swatches } from "./Swatches";
 
 export type TextKey = "title" | "note" | "tagLabel";
-/** The connector above a card, the card itself, or the end zone below the last card. */
-export type DropKind = "slot" | "card" | "end";
-export type DropMark = "slot" | "card" | null;
 
 /** What a card can ask of the board; one object for the board's lifetime. */
 export interface CardActions {

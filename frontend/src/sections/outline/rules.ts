@@ -6,6 +6,8 @@ import type { ChapterInfo } from "../../bridge/records";
 import { newId } from "../../model/ids";
 import {
   listedDoc,
+  reconcileOutlines,
+  serializeOutlines,
   trashEntry,
   type Manuscript,
   type Outline,
@@ -18,6 +20,16 @@ import {
 /** The outline shown: the one with `id`, else the first. */
 export function shownOutline(outlines: readonly Outline[], id: string): Outline | undefined {
   return outlines.find((outline) => outline.id === id) ?? outlines[0];
+}
+
+/**
+ * The outlines as read, made true to the manuscript's documents; the very
+ * outlines read when that changes nothing the file holds, so that a file is
+ * written back only for a real change.
+ */
+export function settledOutlines(outlines: Outline[], manuscript: Manuscript): Outline[] {
+  const settled = reconcileOutlines(outlines, manuscript);
+  return serializeOutlines(settled) === serializeOutlines(outlines) ? outlines : settled;
 }
 
 export function replaceOutline(outlines: readonly Outline[], id: string, change: (outline: Outline) => Outline): Outline[] {

@@ -117,3 +117,8 @@ export function arcBoxes(
 export function meets(a: ArcBox, b: ArcBox): boolean {
   return a.top < b.top + b.height && b.top < a.top + a.height;
 }
+
+/** The arcs whose boxes meet the drawn band, in their order; none without a band. */
+export function arcsInBand(boxes: ReadonlyMap<string, ArcBox>, band: ArcBox | null): Map<string, ArcBox> {
+  return new Map([...boxes].filter(([, box]) => band !== null && meets(box, band)));
+}
