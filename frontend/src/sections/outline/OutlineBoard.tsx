@@ -4,7 +4,6 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { api } from "../../bridge";
-import { DocumentEditor } from "../../editor/DocumentEditor";
 import { docFormat } from "../../model/document";
 import type { DocKind } from "../../model/file-names";
 import { newId } from "../../model/ids";
@@ -12,7 +11,6 @@ import {
   applyDrop,
   changeCards,
   documentCard,
-  kindGlyphs,
   storyPoint,
   trashEntry,
   type DragSource,
@@ -30,6 +28,7 @@ import type { SectionProps } from "../../shared/section-props";
 import { sendToTrash } from "../../shared/send-to-trash";
 import { type ArcActions, ArcLayer } from "./ArcLayer";
 import { draggedCard, dropMark } from "./drag-rules";
+import { type OpenDoc, OpenDocument } from "./OpenDocument";
 import { type CardActions, OutlineCard } from "./OutlineCard";
 import { OutlinesList } from "./OutlinesList";
 import {
@@ -75,7 +74,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
 
   const [currentId, setCurrentId] = useState("");
   const [listShown, setListShown] = useState(true);
-  const [openDoc, setOpenDoc] = useState<{ kind: DocKind; file: string } | null>(null);
+  const [openDoc, setOpenDoc] = useState<OpenDoc | null>(null);
   const [message, setMessage] = useState("");
   const [assigning, setAssigning] = useState<Assigning | null>(null);
   const [highlighted, setHighlighted] = useState<string | null>(null);
@@ -339,25 +338,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
   if (openDoc) {
     return (
       <div className="outline-board">
-        <div className="outline-editor">
-          <div className="outline-editor-bar">
-            <button type="button" onClick={() => setOpenDoc(null)}>
-              ← Outline
-            </button>
-            <span className="dim">
-              {kindGlyphs[openDoc.kind]} {openDoc.kind === "scene" ? "Scene" : "Chapter"} ·{" "}
-              {openDoc.kind === "scene" ? "manuscript/scenes/" : "manuscript/"}
-              {openDoc.file}
-            </span>
-          </div>
-          <DocumentEditor
-            key={`${openDoc.kind}:${openDoc.file}`}
-            path={path}
-            doc={{ kind: openDoc.kind, filename: openDoc.file }}
-            format={format}
-            onSaved={data.docSaved}
-          />
-        </div>
+        <OpenDocument path={path} format={format} doc={openDoc} onSaved={data.docSaved} onBack={() => setOpenDoc(null)} />
       </div>
     );
   }
