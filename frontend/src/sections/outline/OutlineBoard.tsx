@@ -2,7 +2,7 @@
 // arcs, the outlines list, and the prose editor in place of the spine while a
 // document is open. The whole file is written through the one autosave.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { api } from "../../bridge";
 import { docFormat } from "../../model/document";
 import type { DocKind } from "../../model/file-names";
@@ -45,6 +45,7 @@ import {
 import { heldItems } from "./spine-window";
 import { useArcBoxes } from "./use-arc-boxes";
 import { useCardDrag } from "./use-card-drag";
+import { useFocusJump } from "./use-focus-jump";
 import { useOutlineData } from "./use-outline-data";
 import { useSpineWindow } from "./use-spine-window";
 import "../../shared/doc-column.css";
@@ -56,7 +57,6 @@ interface Assigning {
   before: Outline["groups"];
 }
 
-const HIGHLIGHT_MS = 2000;
 const NO_NODES: readonly OutlineNode[] = [];
 const NO_ARCS: Outline["groups"] = [];
 
@@ -77,7 +77,6 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
   const [openDoc, setOpenDoc] = useState<OpenDoc | null>(null);
   const [message, setMessage] = useState("");
   const [assigning, setAssigning] = useState<Assigning | null>(null);
-  const [highlighted, setHighlighted] = useState<string | null>(null);
   const [renaming, setRenaming] = useState<string | null>(null);
   const [focusedCard, setFocusedCard] = useState<string | null>(null);
   const whileShown = useWhileShown();
@@ -109,8 +108,9 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
     [edit],
   );
 
-  const shownCards = useCallback(() => shownOutline(latest() ?? [], live.current.currentId)?.nodes ?? NO_NODES, [latest]);
-  const drag = useCardDrag(shownCards, (source: DragSource, target: DropTarget) =>
+  /** The shown outline as it is now, for steps that run after a render. */
+  const latestShown = useCallback(() => shownOutline(latest() ?? [], live.current.currentId), [latest]);
+  const drag = useCardDrag(() => latestShown()?.nodes ?? NO_NODES, (source: DragSource, target: DropTarget) =>
     editShown((outline) => {
       const nodes = applyDrop(outline.nodes, source, target);
       return nodes ? changeCards(outline, () => nodes) : outline;
@@ -124,38 +124,25 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
     setAssigning(null);
   }, []);
 
-  // Focus target: once per target, after loading.
-  const focused = useRef<string | null>(null);
-  const [pendingFocus, setPendingFocus] = useState<string | null>(null);
+  // A jump finds its card among those the spine window below draws.
+  const drawnCard = useRef<(nodeId: string) => HTMLElement | undefined>(() => undefined);
+  const jump = useFocusJump(focusTarget, {
+    loaded: outlines !== undefined,
+    latest,
+    shownId: shown?.id,
+    showOutline: (id) => {
+      setOpenDoc(null);
+      if (id !== latestShown()?.id) show(id);
+    },
+    cardElement: (nodeId) => drawnCard.current(nodeId),
+  });
 
   // A long spine draws the cards near the screen, and the ones the writer holds.
   const nodes = shown?.nodes ?? NO_NODES;
   const heldCard = draggedCard(nodes, dragged);
-  const spineWindow = useSpineWindow(nodes, heldItems(nodes, focusedCard, [heldCard, highlighted, pendingFocus]));
-  const { track, itemOf } = spineWindow;
-  const loaded = outlines !== undefined;
-  useEffect(() => {
-    const held = latest();
-    if (!loaded || !held || !focusTarget || focused.current === focusTarget) return;
-    focused.current = focusTarget;
-    const holder = outlineOfNode(held, focusTarget);
-    if (!holder) return;
-    setOpenDoc(null);
-    if (holder.id !== shownOutline(held, live.current.currentId)?.id) show(holder.id);
-    setPendingFocus(focusTarget);
-  }, [loaded, focusTarget, show, latest]);
-  const highlightTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-  useEffect(() => () => clearTimeout(highlightTimer.current), []);
-  useEffect(() => {
-    if (!pendingFocus) return;
-    const card = itemOf(pendingFocus);
-    if (!card) return;
-    setPendingFocus(null);
-    card.scrollIntoView({ behavior: "smooth", block: "center" });
-    setHighlighted(pendingFocus);
-    clearTimeout(highlightTimer.current);
-    highlightTimer.current = setTimeout(() => setHighlighted(null), HIGHLIGHT_MS);
-  }, [pendingFocus, shown?.id, itemOf]);
+  const spineWindow = useSpineWindow(nodes, heldItems(nodes, focusedCard, [heldCard, jump.highlighted, jump.pending]));
+  const { track } = spineWindow;
+  drawnCard.current = spineWindow.itemOf;
 
   const cardActions = useMemo<CardActions>(() => {
     const docOf = (nodeId: string, armId: string | null) => {
@@ -257,11 +244,11 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
           groups: outline.groups.map((arc) => (arc.id === arcId ? { ...arc, ...change } : arc)),
         })),
       regroup: (arcId) => {
-        const outline = shownOutline(latest() ?? [], live.current.currentId);
+        const outline = latestShown();
         if (outline) setAssigning({ arcId, before: outline.groups });
       },
       remove: (arcId) => {
-        const outline = shownOutline(latest() ?? [], live.current.currentId);
+        const outline = latestShown();
         const index = outline?.groups.findIndex((arc) => arc.id === arcId) ?? -1;
         const arc = outline?.groups[index];
         if (!outline || !arc || live.current.readOnly) return;
@@ -274,7 +261,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
         editShown((from) => ({ ...from, groups: from.groups.filter((held) => held.id !== arcId) }));
       },
     }),
-    [path, latest, editShown],
+    [path, latestShown, editShown],
   );
 
   // Toolbar actions
@@ -393,7 +380,7 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
                       inArc={arcMembers ? arcMembers.has(node.id) : null}
                       drop={dropMark(dropAt, node.id)}
                       dragging={dragged?.type === "node" && heldCard === node.id}
-                      highlighted={highlighted === node.id}
+                      highlighted={jump.highlighted === node.id}
                       actions={cardActions}
                     />
                   );
