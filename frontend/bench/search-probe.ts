@@ -4,7 +4,8 @@
 import { api } from "../src/bridge";
 import type { Project } from "../src/bridge/records";
 import { buildSearchIndex } from "../src/search/build-index";
-import { fold, searchRecords, type SearchRecord } from "../src/search/matching";
+import type { SearchRecord } from "../src/model/search-record";
+import { fold, searchRecords } from "../src/search/matching";
 
 /** The same backend reads as the index, in the same two waves, and nothing else. */
 async function readOnly(path: string): Promise<number> {

@@ -17,7 +17,7 @@ import {
   type JsonObject,
   type KeyOrder,
 } from "./board-file";
-import { insertAt, type TrashPayload } from "./trash-records";
+import { insertAt, type TrashPayload } from "./trash-payload";
 
 export const pinKinds = ["city", "town", "landmark", "battle"] as const;
 export type PinKind = (typeof pinKinds)[number];

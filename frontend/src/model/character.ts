@@ -13,7 +13,7 @@ import {
   type JsonObject,
   type KeyOrder,
 } from "./board-file";
-import { damagedItem, insertAt } from "./trash-records";
+import { damagedItem, insertAt } from "./trash-payload";
 
 export type AttributeType = "text" | "scale";
 

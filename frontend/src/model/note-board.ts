@@ -16,7 +16,7 @@ import {
   type KeyOrder,
 } from "./board-file";
 import { newId } from "./ids";
-import { damagedItem, insertAt, type TrashPayload } from "./trash-records";
+import { damagedItem, insertAt, type TrashPayload } from "./trash-payload";
 
 export const BOARD_WIDTH = 5000;
 export const BOARD_HEIGHT = 3500;

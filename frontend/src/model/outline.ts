@@ -19,7 +19,7 @@ import {
 } from "./board-file";
 import type { DocKind } from "./file-names";
 import { newId } from "./ids";
-import { damagedItem, insertAt } from "./trash-records";
+import { damagedItem, insertAt } from "./trash-payload";
 
 export type NodeKind = "point" | DocKind;
 export type TagColor = "" | "dark" | "green" | "orange";

@@ -4,7 +4,8 @@ import type { Project } from "../bridge/records";
 import type { SectionKey } from "../model/sections";
 import { holdFocus } from "../shared/hold-focus";
 import { buildSearchIndex } from "./build-index";
-import { searchRecords, sectionLabels, type SearchHit, type SearchRecord } from "./matching";
+import type { SearchRecord } from "../model/search-record";
+import { searchRecords, sectionLabels, type SearchHit } from "./matching";
 import "./search.css";
 
 export interface SearchPanelProps {

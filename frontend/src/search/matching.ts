@@ -5,20 +5,8 @@
 // written, and a snippet is always cut from the written text at the right place.
 
 import { trimSpace } from "../model/document";
+import type { SearchField, SearchRecord } from "../model/search-record";
 import type { SectionKey } from "../model/sections";
-
-export interface SearchField {
-  label: string;
-  text: string;
-}
-
-export interface SearchRecord {
-  section: SectionKey;
-  focusTarget: string;
-  kind: string;
-  title: string;
-  fields: SearchField[];
-}
 
 export interface Snippet {
   before: string;

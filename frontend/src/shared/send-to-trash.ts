@@ -1,5 +1,6 @@
 import { api } from "../bridge";
-import type { ItemKind, TrashPayload } from "../model/trash-records";
+import type { ItemKind } from "../model/kinds";
+import type { TrashPayload } from "../model/trash-payload";
 
 /**
  * Hands a removed board item to the trash. Callers remove the item from their

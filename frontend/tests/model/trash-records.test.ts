@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { insertAt, isItemKind, kindGlyph, kindLabel, trashTitle } from "../../src/model/trash-records";
+import { isItemKind } from "../../src/model/kinds";
+import { insertAt } from "../../src/model/trash-payload";
+import { kindGlyph, kindLabel, trashTitle } from "../../src/model/trash-records";
 
 describe("trashTitle", () => {
   const seventy = "a".repeat(70);

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { fold, makeSnippet, searchRecords, writtenSpan, type SearchRecord } from "../../src/search/matching";
+import type { SearchRecord } from "../../src/model/search-record";
+import { fold, makeSnippet, searchRecords, writtenSpan } from "../../src/search/matching";
 
 const record = (section: SearchRecord["section"], title: string, ...texts: [string, string][]): SearchRecord => ({
   section,

@@ -1,16 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { serializeOutlines, storyPoint, documentCard } from "../../src/model/outline";
-import { characterRecord, codexRecord, documentRecord, indexRecords, noteTitle, type IndexParts } from "../../src/search/records";
+import { characterRecord } from "../../src/model/kinds/character";
+import { codexRecord } from "../../src/model/kinds/codex";
+import { noteTitle } from "../../src/model/kinds/note-board";
+import { documentRecord, indexRecords, type IndexParts } from "../../src/search/records";
 
 const empty: IndexParts = {
   chapters: [],
   scenes: [],
   listed: [],
-  outline: "",
-  characters: [],
-  codex: [],
-  atlas: "",
-  noteBoard: "",
+  boards: {},
 };
 
 describe("indexRecords", () => {
@@ -23,24 +22,26 @@ describe("indexRecords", () => {
       chapters: [documentRecord({ info: chapterInfo, text: "#  Storm \n\nThe body." }, "chapter", "md")],
       scenes: [documentRecord({ info: sceneInfo, text: "no heading" }, "scene", "md")],
       listed: [chapterInfo, sceneInfo],
-      outline: serializeOutlines([
-        {
-          id: "o1",
-          name: "Main Plot",
-          nodes: [{ ...storyPoint("p1"), title: "Point", tagLabel: "red" }, documentCard("scene", "scene-01.md", "c1"), documentCard("chapter", "gone.md", "c2")],
-          groups: [{ id: "g1", label: "", note: "arc note", color: "green", members: ["c1"] }],
-        },
-      ]),
-      characters: [
-        {
-          filename: "character-01.json",
-          text: JSON.stringify({ name: " Ada ", attrs: [{ id: "a", label: " ", value: "tall" }, { id: "b", label: "Eyes", value: "" }], arc: [{ id: "x", text: "one" }, { id: "y", text: "two" }] }),
-        },
-        { filename: "character-02.json", text: "{broken" },
-      ].map(characterRecord),
-      codex: [codexRecord({ filename: "entry-01.json", text: JSON.stringify({ title: "", category: "Magic", body: "Runes" }) })],
-      atlas: JSON.stringify({ maps: [{ id: "m", name: "North", pins: [{ id: "p", label: "Oak" }, { id: "q", label: "" }, { id: "r", label: "Ash" }], regions: [{ id: "t", label: "Vale" }] }] }),
-      noteBoard: JSON.stringify({ notes: [{ id: "n1", text: "\n  \n  " + "w".repeat(70) + "  \nmore" }, { id: "n2", text: "" }] }),
+      boards: {
+        outline: serializeOutlines([
+          {
+            id: "o1",
+            name: "Main Plot",
+            nodes: [{ ...storyPoint("p1"), title: "Point", tagLabel: "red" }, documentCard("scene", "scene-01.md", "c1"), documentCard("chapter", "gone.md", "c2")],
+            groups: [{ id: "g1", label: "", note: "arc note", color: "green", members: ["c1"] }],
+          },
+        ]),
+        character: [
+          {
+            filename: "character-01.json",
+            text: JSON.stringify({ name: " Ada ", attrs: [{ id: "a", label: " ", value: "tall" }, { id: "b", label: "Eyes", value: "" }], arc: [{ id: "x", text: "one" }, { id: "y", text: "two" }] }),
+          },
+          { filename: "character-02.json", text: "{broken" },
+        ].map(characterRecord),
+        codex: [codexRecord({ filename: "entry-01.json", text: JSON.stringify({ title: "", category: "Magic", body: "Runes" }) })],
+        atlas: JSON.stringify({ maps: [{ id: "m", name: "North", pins: [{ id: "p", label: "Oak" }, { id: "q", label: "" }, { id: "r", label: "Ash" }], regions: [{ id: "t", label: "Vale" }] }] }),
+        noteboard: JSON.stringify({ notes: [{ id: "n1", text: "\n  \n  " + "w".repeat(70) + "  \nmore" }, { id: "n2", text: "" }] }),
+      },
     });
     expect(records.map((r) => [r.section, r.focusTarget, r.kind, r.title, r.fields.map((f) => `${f.label}=${f.text}`)])).toEqual([
       ["manuscript", "chapter:chapter-01.md", "Chapter", "Storm", ["title=Storm", "text=The body."]],
@@ -61,10 +62,12 @@ describe("indexRecords", () => {
   it("prefixes outline kinds with the outline's name when there are several", () => {
     const records = indexRecords({
       ...empty,
-      outline: serializeOutlines([
-        { id: "o1", name: "Outline 1", nodes: [], groups: [{ id: "g", label: "A", note: "", color: "green", members: [] }] },
-        { id: "o2", name: "Outline 2", nodes: [{ ...storyPoint("p"), title: "Storm" }], groups: [] },
-      ]),
+      boards: {
+        outline: serializeOutlines([
+          { id: "o1", name: "Outline 1", nodes: [], groups: [{ id: "g", label: "A", note: "", color: "green", members: [] }] },
+          { id: "o2", name: "Outline 2", nodes: [{ ...storyPoint("p"), title: "Storm" }], groups: [] },
+        ]),
+      },
     });
     expect(records.map((r) => [r.kind, r.focusTarget])).toEqual([
       ["Outline 1 · Plot arc", ""],

@@ -4,7 +4,7 @@ import { parseAtlas, serializeAtlas, type Atlas } from "../../src/model/atlas";
 import { parseCharacter, serializeCharacter, emptyCharacter } from "../../src/model/character";
 import { parseNoteBoard, serializeNoteBoard, type NoteBoard } from "../../src/model/note-board";
 import { defaultOutline, parseOutlines, serializeOutlines, storyPoint } from "../../src/model/outline";
-import type { ItemKind } from "../../src/model/trash-records";
+import type { ItemKind } from "../../src/model/kinds";
 import { restoreIntoBoard, type RestoreApi } from "../../src/sections/trash/restore";
 
 // An in-memory book behind the backend calls that restore uses.

@@ -1,7 +1,8 @@
 import { useRef, useState } from "react";
 import { api } from "../../bridge";
 import type { TrashItem } from "../../bridge/records";
-import { isItemKind, kindGlyph } from "../../model/trash-records";
+import { isItemKind } from "../../model/kinds";
+import { kindGlyph } from "../../model/trash-records";
 import { errorMessage } from "../../shared/errors";
 import { IconButton } from "../../shared/IconButton";
 import { useLoad } from "../../shared/load";

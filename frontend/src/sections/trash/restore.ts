@@ -1,32 +1,15 @@
 // Putting a board item that came back from the trash into its board file.
 // The item goes back as it was stored, at its old place clamped to its list,
 // with new ids where its own are taken by now; nothing else of the board
-// changes.
+// changes. Its kind's descriptor knows the board and how the item goes in.
 
-import type { Api } from "../../bridge/api";
-import type { ManuscriptPart } from "../../bridge/records";
-import { isObject, readString, wholeBoard, type JsonObject } from "../../model/board-file";
-import { insertAtlasItem, parseAtlasFile, serializeAtlas } from "../../model/atlas";
-import { insertCharacterItem, parseCharacterFile, serializeCharacter } from "../../model/character";
-import { insertNoteBoardItem, parseNoteBoardFile, serializeNoteBoard } from "../../model/note-board";
-import { insertOutlineItem, parseOutlinesFile, serializeOutlines } from "../../model/outline";
-import { damagedItem, insertAt, type ItemKind, type TrashPayload } from "../../model/trash-records";
+import { isObject, readString, wholeBoard } from "../../model/board-file";
+import { itemHome, type ItemKind, type RestoreOps } from "../../model/kinds";
+import { takenIds, withFreeIds, type MakeId } from "../../model/kinds/fresh-ids";
 import { newId } from "../../model/ids";
-import { atlasIds, characterIds, noteBoardIds, outlineIds, partIds, withFreeIds, type MakeId } from "./fresh-ids";
+import { damagedItem, type TrashPayload } from "../../model/trash-payload";
 
-export type RestoreApi = Pick<
-  Api,
-  | "ReadOutline"
-  | "WriteOutline"
-  | "ReadNoteBoard"
-  | "WriteNoteBoard"
-  | "ReadAtlas"
-  | "WriteAtlas"
-  | "ReadCharacter"
-  | "WriteCharacter"
-  | "ListParts"
-  | "SetParts"
->;
+export type RestoreApi = RestoreOps;
 
 /** The stored payload; throws when it is not one. */
 export function parsePayload(content: string): TrashPayload {
@@ -45,14 +28,6 @@ export function parsePayload(content: string): TrashPayload {
   };
 }
 
-function readPart(item: unknown): ManuscriptPart {
-  if (!isObject(item)) throw damagedItem();
-  const from: JsonObject = item;
-  const id = readString(from, "id");
-  if (id === "") throw damagedItem();
-  return { id, label: readString(from, "label"), before: readString(from, "before") };
-}
-
 export async function restoreIntoBoard(
   api: RestoreApi,
   projectPath: string,
@@ -61,51 +36,9 @@ export async function restoreIntoBoard(
   makeId: MakeId = newId,
 ): Promise<void> {
   const payload = parsePayload(content);
-  const { parent, index } = payload;
-  switch (kind) {
-    case "outline-node":
-    case "outline-group":
-    case "outline": {
-      const outlines = wholeBoard(parseOutlinesFile(await api.ReadOutline(projectPath)));
-      const item = withFreeIds(kind, payload.item, outlineIds(outlines, makeId));
-      await api.WriteOutline(projectPath, serializeOutlines(insertOutlineItem(outlines, kind, parent, index, item)));
-      return;
-    }
-    case "note":
-    case "thread": {
-      const board = wholeBoard(parseNoteBoardFile(await api.ReadNoteBoard(projectPath)));
-      const item = withFreeIds(kind, payload.item, noteBoardIds(board, makeId));
-      await api.WriteNoteBoard(projectPath, serializeNoteBoard(insertNoteBoardItem(board, kind, { ...payload, item })));
-      return;
-    }
-    case "map":
-    case "pin":
-    case "region": {
-      const atlas = wholeBoard(parseAtlasFile(await api.ReadAtlas(projectPath)));
-      const item = withFreeIds(kind, payload.item, atlasIds(atlas, makeId));
-      const restored = insertAtlasItem(atlas, kind, { ...payload, item });
-      if (!restored.ok) throw new Error(restored.error);
-      await api.WriteAtlas(projectPath, serializeAtlas(restored.atlas));
-      return;
-    }
-    case "char-attr":
-    case "char-arc": {
-      let text: string;
-      try {
-        text = await api.ReadCharacter(projectPath, parent);
-      } catch {
-        throw new Error("The character sheet this belonged to is gone.");
-      }
-      const sheet = wholeBoard(parseCharacterFile(text));
-      const record = insertCharacterItem(sheet, kind, index, withFreeIds(kind, payload.item, characterIds(sheet, makeId)));
-      await api.WriteCharacter(projectPath, parent, serializeCharacter(record));
-      return;
-    }
-    case "part": {
-      const parts = await api.ListParts(projectPath);
-      const part = readPart(withFreeIds(kind, payload.item, partIds(parts, makeId)));
-      await api.SetParts(projectPath, insertAt(parts, index, part));
-      return;
-    }
-  }
+  const { entry, trash, item: trashed } = itemHome(kind);
+  const board = wholeBoard(await trash.load(api, projectPath, payload.parent));
+  const taken = takenIds(entry, trash.fileShape(board), makeId);
+  const item = withFreeIds(entry, kind, payload.item, taken, trashed.freeIds);
+  await trash.save(api, projectPath, payload.parent, trashed.insert(board, { ...payload, item }));
 }

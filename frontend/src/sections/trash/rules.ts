@@ -1,7 +1,8 @@
 // What the trash list shows for an entry, apart from the view.
 
 import type { TrashItem } from "../../bridge/records";
-import { isFileKind, isItemKind, kindLabel } from "../../model/trash-records";
+import { isItemKind } from "../../model/kinds";
+import { isFileKind, kindLabel } from "../../model/trash-records";
 
 export const NEWER_KIND_MESSAGE = "This item comes from a newer version of Oakscribe and can't be put back here";
 

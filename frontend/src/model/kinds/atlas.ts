@@ -1,0 +1,52 @@
+// worldbuilding/atlas.json: the maps with their pins and territories.
+
+import { insertAtlasItem, parseAtlasFile, serializeAtlas, type Atlas } from "../atlas";
+import { searchFields, type SearchRecord } from "../search-record";
+import { worldTarget } from "../sections";
+import type { TrashPayload } from "../trash-payload";
+import { boardKind, type BoardOps } from "./kind";
+import { boardKindEntry } from "./table";
+
+type Ops = Pick<BoardOps, "ReadAtlas" | "WriteAtlas">;
+
+function labels(items: readonly { label: string }[]): string {
+  return items
+    .map((item) => item.label)
+    .filter((label) => label !== "")
+    .join(", ");
+}
+
+const insert =
+  (kind: "map" | "pin" | "region") =>
+  (atlas: Atlas, payload: TrashPayload): Atlas => {
+    const restored = insertAtlasItem(atlas, kind, payload);
+    if (!restored.ok) throw new Error(restored.error);
+    return restored.atlas;
+  };
+
+export const atlasKind = boardKind({
+  entry: boardKindEntry("atlas"),
+  parse: parseAtlasFile,
+  serialize: serializeAtlas,
+  trash: {
+    load: async (api: Ops, path: string) => parseAtlasFile(await api.ReadAtlas(path)),
+    save: (api: Ops, path: string, _parent: string, atlas: Atlas) => api.WriteAtlas(path, serializeAtlas(atlas)),
+    fileShape: (atlas) => atlas,
+    items: {
+      map: { label: "map", glyph: "🗺", insert: insert("map") },
+      pin: { label: "map pin", glyph: "⬤", insert: insert("pin") },
+      region: { label: "territory", glyph: "◇", insert: insert("region") },
+    },
+  },
+  search: {
+    read: (api: Pick<BoardOps, "ReadAtlas">, path: string) => api.ReadAtlas(path),
+    records: (text: string) =>
+      parseAtlasFile(text).board.maps.map((map): SearchRecord => ({
+        section: "worldbuilding",
+        focusTarget: worldTarget({ tab: "atlas" }),
+        kind: "Map",
+        title: map.name,
+        fields: searchFields(["name", map.name], ["places", labels(map.pins)], ["territories", labels(map.regions)]),
+      })),
+  },
+});

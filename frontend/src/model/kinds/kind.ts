@@ -1,0 +1,87 @@
+// One descriptor per board kind: its entry of the table, the backend
+// operations it names (callers pass the api), how a trashed item goes back
+// into it, and the search records it gives with the section a hit jumps to.
+// A new kind is one descriptor, listed in ./index.
+
+import type { ManuscriptPart } from "../../bridge/records";
+import type { BoardRead, JsonObject } from "../board-file";
+import type { SearchRecord } from "../search-record";
+import type { TrashPayload } from "../trash-payload";
+import type { FreeRecord } from "./fresh-ids";
+import type { BoardKindEntry } from "./table";
+
+/** The backend operations the board kinds name, typed as the bridge types them. */
+export interface BoardOps {
+  ReadOutline(path: string): Promise<string>;
+  WriteOutline(path: string, content: string): Promise<unknown>;
+  ReadNoteBoard(path: string): Promise<string>;
+  WriteNoteBoard(path: string, content: string): Promise<unknown>;
+  ReadAtlas(path: string): Promise<string>;
+  WriteAtlas(path: string, content: string): Promise<unknown>;
+  ListCharacters(path: string): Promise<string[]>;
+  ReadCharacter(path: string, filename: string): Promise<string>;
+  WriteCharacter(path: string, filename: string, content: string): Promise<unknown>;
+  ListCodexEntries(path: string): Promise<string[]>;
+  ReadCodexEntry(path: string, filename: string): Promise<string>;
+  ListParts(path: string): Promise<ManuscriptPart[]>;
+  SetParts(path: string, parts: ManuscriptPart[]): Promise<unknown>;
+}
+
+/** How one kind of item goes back into its board. */
+export interface TrashedItem<Board> {
+  /** What the trash list calls it. */
+  label: string;
+  glyph: string;
+  /** The board with the stored item at its old place; throws with the writer's message when it cannot go back. */
+  insert(board: Board, payload: TrashPayload): Board;
+  /** For a stored item that is not one record of its list: its ids renewed through `free`. */
+  freeIds?(item: JsonObject, free: FreeRecord): JsonObject;
+}
+
+/** The board a trashed item goes back into, and the kinds of its items. */
+export interface TrashPart<Board, Ops, Item extends string> {
+  /** The board, read whole or in part; `parent` names the file of a kind kept one file per entry. */
+  load(api: Ops, projectPath: string, parent: string): Promise<BoardRead<Board>>;
+  save(api: Ops, projectPath: string, parent: string, board: Board): Promise<unknown>;
+  /** The board in its file's shape, whose lists the table names. */
+  fileShape(board: Board): object;
+  items: { readonly [K in Item]: TrashedItem<Board> };
+}
+
+export interface ReadFile {
+  filename: string;
+  text: string;
+}
+
+// A search record names where a hit on it jumps: a section and a focus
+// target in the form that section reads (model/sections).
+
+/** A kind kept in one file: read with the lists, its records made once the documents are listed. */
+export interface BoardFileSearch<Ops> {
+  read(api: Ops, projectPath: string): Promise<string>;
+  /** `titles`: a document's file name to its listed title. */
+  records(text: string, titles: ReadonlyMap<string, string>): SearchRecord[];
+}
+
+/** A kind kept one file per entry: listed first, each file made into its record as it is read. */
+export interface EntryFilesSearch<Ops> {
+  list(api: Ops, projectPath: string): Promise<string[]>;
+  read(api: Ops, projectPath: string, filename: string): Promise<string>;
+  record(file: ReadFile): SearchRecord;
+}
+
+export interface BoardKind<Board, TrashOps = never, Item extends string = never, SearchOps = never> {
+  entry: BoardKindEntry;
+  /** Lenient: never throws (see model/board-file). */
+  parse?(text: string): BoardRead<Board>;
+  serialize?(board: Board): string;
+  trash?: TrashPart<Board, TrashOps, Item>;
+  search?: BoardFileSearch<SearchOps> | EntryFilesSearch<SearchOps>;
+}
+
+/** A descriptor, checked against its type with the item kinds and operations kept as written. */
+export function boardKind<Board, TrashOps = never, Item extends string = never, SearchOps = never>(
+  kind: BoardKind<Board, TrashOps, Item, SearchOps>,
+): BoardKind<Board, TrashOps, Item, SearchOps> {
+  return kind;
+}

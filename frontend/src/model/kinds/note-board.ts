@@ -1,0 +1,59 @@
+// noteboard.json: sticky notes and the threads between them.
+
+import { isObject } from "../board-file";
+import { trimSpace } from "../document";
+import { insertNoteBoardItem, parseNoteBoardFile, serializeNoteBoard, type NoteBoard } from "../note-board";
+import { searchFields, type SearchRecord } from "../search-record";
+import type { TrashPayload } from "../trash-payload";
+import { changeEach } from "./fresh-ids";
+import { boardKind, type BoardOps } from "./kind";
+import { boardKindEntry } from "./table";
+
+type Ops = Pick<BoardOps, "ReadNoteBoard" | "WriteNoteBoard">;
+
+/** A note's title: its first line that is not blank, trimmed, at most 60 characters. */
+export function noteTitle(text: string): string {
+  const line = text.split("\n").find((held) => trimSpace(held) !== "");
+  return line === undefined ? "Empty note" : trimSpace(line).slice(0, 60);
+}
+
+const insert =
+  (kind: "note" | "thread") =>
+  (board: NoteBoard, payload: TrashPayload): NoteBoard =>
+    insertNoteBoardItem(board, kind, payload);
+
+export const noteBoardKind = boardKind({
+  entry: boardKindEntry("noteboard"),
+  parse: parseNoteBoardFile,
+  serialize: serializeNoteBoard,
+  trash: {
+    load: async (api: Ops, path: string) => parseNoteBoardFile(await api.ReadNoteBoard(path)),
+    save: (api: Ops, path: string, _parent: string, board: NoteBoard) => api.WriteNoteBoard(path, serializeNoteBoard(board)),
+    fileShape: (board) => board,
+    items: {
+      note: {
+        label: "sticky note",
+        glyph: "▢",
+        insert: insert("note"),
+        // A note is stored with its threads, which follow it to a new id.
+        freeIds: (stored, free) => {
+          const note = stored["note"];
+          const freed = isObject(note) ? { ...stored, note: free("notes", note) } : stored;
+          return changeEach(freed, "threads", (thread) => free("threads", thread));
+        },
+      },
+      thread: { label: "thread", glyph: "∿", insert: insert("thread") },
+    },
+  },
+  search: {
+    read: (api: Pick<BoardOps, "ReadNoteBoard">, path: string) => api.ReadNoteBoard(path),
+    records: (text: string) =>
+      parseNoteBoardFile(text).board.notes.map((note): SearchRecord => ({
+        section: "noteboard",
+        focusTarget: note.id,
+        kind: "Note",
+        title: noteTitle(note.text),
+        fields: searchFields(["text", note.text]),
+      })),
+  },
+});
