@@ -2,6 +2,7 @@
 // interface: it is stored and returned unchanged, never parsed here.
 #include "documents/planning_files.h"
 
+#include "documents/board_kinds.h"
 #include "documents/doc_files.h"
 #include "documents/text_form.h"
 #include "store/seeds.h"
@@ -105,7 +106,7 @@ Result<std::vector<std::string>> listCodexEntries(const std::string& path) {
 
 Result<std::vector<EntryFields>> listEntryFields(const std::string& path, const std::string& kind,
                                                  const std::vector<std::string>& keys) {
-  if (kind != "character" && kind != "codex") return fail("unknown entry kind: " + quote(kind));
+  if (!boardKindOfDocument(kind)) return fail("unknown entry kind: " + quote(kind));
   BookPath folder = docDir(path, kind);
   auto names = listJsonNames(folder);
   if (!names) return fail(names.error());
