@@ -2,8 +2,7 @@
 // kind of the table has its descriptor, and every trash kind goes back.
 import { describe, expect, it } from "vitest";
 import { api } from "../../src/bridge";
-import { boardKinds } from "../../src/model/kinds";
-import type { BoardOps } from "../../src/model/kinds/kind";
+import { boardKinds, type RestoreOps, type SearchOps } from "../../src/model/kinds";
 import { boardKindEntries, itemLists, type BoardKindEntry } from "../../src/model/kinds/table";
 import { isFileKind } from "../../src/model/trash-records";
 
@@ -49,7 +48,7 @@ describe("the board kinds", () => {
   });
 
   it("name operations the bridge has", () => {
-    const ops: BoardOps = api;
+    const ops: RestoreOps & SearchOps = api;
     expect(ops).toBe(api);
   });
 });

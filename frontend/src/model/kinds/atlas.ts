@@ -4,10 +4,13 @@ import { insertAtlasItem, parseAtlasFile, serializeAtlas, type Atlas } from "../
 import { searchFields, type SearchRecord } from "../search-record";
 import { worldTarget } from "../sections";
 import type { TrashPayload } from "../trash-payload";
-import { boardKind, type BoardOps } from "./kind";
+import { boardKind } from "./kind";
 import { boardKindEntry } from "./table";
 
-type Ops = Pick<BoardOps, "ReadAtlas" | "WriteAtlas">;
+interface Ops {
+  ReadAtlas(path: string): Promise<string>;
+  WriteAtlas(path: string, content: string): Promise<unknown>;
+}
 
 function labels(items: readonly { label: string }[]): string {
   return items
@@ -39,7 +42,7 @@ export const atlasKind = boardKind({
     },
   },
   search: {
-    read: (api: Pick<BoardOps, "ReadAtlas">, path: string) => api.ReadAtlas(path),
+    read: (api: Pick<Ops, "ReadAtlas">, path: string) => api.ReadAtlas(path),
     records: (text: string) =>
       parseAtlasFile(text).board.maps.map((map): SearchRecord => ({
         section: "worldbuilding",

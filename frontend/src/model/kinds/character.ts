@@ -9,10 +9,16 @@ import {
 } from "../character";
 import { searchFields, type SearchRecord } from "../search-record";
 import type { TrashPayload } from "../trash-payload";
-import { boardKind, type BoardOps, type ReadFile } from "./kind";
+import { boardKind, type ReadFile } from "./kind";
 import { boardKindEntry } from "./table";
 
-type Ops = Pick<BoardOps, "ReadCharacter" | "WriteCharacter">;
+interface Ops {
+  ListCharacters(path: string): Promise<string[]>;
+  ReadCharacter(path: string, filename: string): Promise<string>;
+  WriteCharacter(path: string, filename: string, content: string): Promise<unknown>;
+}
+type SheetOps = Pick<Ops, "ReadCharacter" | "WriteCharacter">;
+type ListOps = Pick<Ops, "ListCharacters" | "ReadCharacter">;
 
 export function characterRecord({ filename, text }: ReadFile): SearchRecord {
   const sheet = parseCharacterFile(text).board;
@@ -32,7 +38,7 @@ export function characterRecord({ filename, text }: ReadFile): SearchRecord {
   };
 }
 
-async function loadSheet(api: Ops, path: string, filename: string) {
+async function loadSheet(api: SheetOps, path: string, filename: string) {
   let text: string;
   try {
     text = await api.ReadCharacter(path, filename);
@@ -54,7 +60,7 @@ export const characterKind = boardKind({
   trash: {
     // A trashed item names its sheet's file as its parent.
     load: loadSheet,
-    save: (api: Ops, path: string, filename: string, sheet: CharacterRecord) =>
+    save: (api: SheetOps, path: string, filename: string, sheet: CharacterRecord) =>
       api.WriteCharacter(path, filename, serializeCharacter(sheet)),
     fileShape: (sheet) => sheet,
     items: {
@@ -63,9 +69,8 @@ export const characterKind = boardKind({
     },
   },
   search: {
-    list: (api: Pick<BoardOps, "ListCharacters" | "ReadCharacter">, path: string) => api.ListCharacters(path),
-    read: (api: Pick<BoardOps, "ListCharacters" | "ReadCharacter">, path: string, filename: string) =>
-      api.ReadCharacter(path, filename),
+    list: (api: ListOps, path: string) => api.ListCharacters(path),
+    read: (api: ListOps, path: string, filename: string) => api.ReadCharacter(path, filename),
     record: characterRecord,
   },
 });

@@ -5,10 +5,13 @@ import { codexFileTitle, parseCodexEntryFile, serializeCodexEntry } from "../cod
 import { trimSpace } from "../document";
 import { searchFields, type SearchRecord } from "../search-record";
 import { worldTarget } from "../sections";
-import { boardKind, type BoardOps, type ReadFile } from "./kind";
+import { boardKind, type ReadFile } from "./kind";
 import { boardKindEntry } from "./table";
 
-type Ops = Pick<BoardOps, "ListCodexEntries" | "ReadCodexEntry">;
+interface Ops {
+  ListCodexEntries(path: string): Promise<string[]>;
+  ReadCodexEntry(path: string, filename: string): Promise<string>;
+}
 
 export function codexRecord({ filename, text }: ReadFile): SearchRecord {
   const entry = parseCodexEntryFile(text).board;

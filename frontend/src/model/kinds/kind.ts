@@ -1,31 +1,14 @@
 // One descriptor per board kind: its entry of the table, the backend
 // operations it names (callers pass the api), how a trashed item goes back
 // into it, and the search records it gives with the section a hit jumps to.
-// A new kind is one descriptor, listed in ./index.
+// A new kind is one descriptor, listed in ./index. Each descriptor types the
+// operations it names as the bridge types them; a test holds the bridge to it.
 
-import type { ManuscriptPart } from "../../bridge/records";
 import type { BoardRead, JsonObject } from "../board-file";
 import type { SearchRecord } from "../search-record";
 import type { TrashPayload } from "../trash-payload";
 import type { FreeRecord } from "./fresh-ids";
 import type { BoardKindEntry } from "./table";
-
-/** The backend operations the board kinds name, typed as the bridge types them. */
-export interface BoardOps {
-  ReadOutline(path: string): Promise<string>;
-  WriteOutline(path: string, content: string): Promise<unknown>;
-  ReadNoteBoard(path: string): Promise<string>;
-  WriteNoteBoard(path: string, content: string): Promise<unknown>;
-  ReadAtlas(path: string): Promise<string>;
-  WriteAtlas(path: string, content: string): Promise<unknown>;
-  ListCharacters(path: string): Promise<string[]>;
-  ReadCharacter(path: string, filename: string): Promise<string>;
-  WriteCharacter(path: string, filename: string, content: string): Promise<unknown>;
-  ListCodexEntries(path: string): Promise<string[]>;
-  ReadCodexEntry(path: string, filename: string): Promise<string>;
-  ListParts(path: string): Promise<ManuscriptPart[]>;
-  SetParts(path: string, parts: ManuscriptPart[]): Promise<unknown>;
-}
 
 /** How one kind of item goes back into its board. */
 export interface TrashedItem<Board> {

@@ -4,10 +4,13 @@
 import type { ManuscriptPart } from "../../bridge/records";
 import { isObject, readString, type JsonObject } from "../board-file";
 import { damagedItem, insertAt, type TrashPayload } from "../trash-payload";
-import { boardKind, type BoardOps } from "./kind";
+import { boardKind } from "./kind";
 import { boardKindEntry } from "./table";
 
-type Ops = Pick<BoardOps, "ListParts" | "SetParts">;
+interface Ops {
+  ListParts(path: string): Promise<ManuscriptPart[]>;
+  SetParts(path: string, parts: ManuscriptPart[]): Promise<unknown>;
+}
 
 function readPart(item: unknown): ManuscriptPart {
   if (!isObject(item)) throw damagedItem();

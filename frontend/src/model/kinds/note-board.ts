@@ -6,10 +6,13 @@ import { insertNoteBoardItem, parseNoteBoardFile, serializeNoteBoard, type NoteB
 import { searchFields, type SearchRecord } from "../search-record";
 import type { TrashPayload } from "../trash-payload";
 import { changeEach } from "./fresh-ids";
-import { boardKind, type BoardOps } from "./kind";
+import { boardKind } from "./kind";
 import { boardKindEntry } from "./table";
 
-type Ops = Pick<BoardOps, "ReadNoteBoard" | "WriteNoteBoard">;
+interface Ops {
+  ReadNoteBoard(path: string): Promise<string>;
+  WriteNoteBoard(path: string, content: string): Promise<unknown>;
+}
 
 /** A note's title: its first line that is not blank, trimmed, at most 60 characters. */
 export function noteTitle(text: string): string {
@@ -46,7 +49,7 @@ export const noteBoardKind = boardKind({
     },
   },
   search: {
-    read: (api: Pick<BoardOps, "ReadNoteBoard">, path: string) => api.ReadNoteBoard(path),
+    read: (api: Pick<Ops, "ReadNoteBoard">, path: string) => api.ReadNoteBoard(path),
     records: (text: string) =>
       parseNoteBoardFile(text).board.notes.map((note): SearchRecord => ({
         section: "noteboard",

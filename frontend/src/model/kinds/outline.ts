@@ -3,10 +3,13 @@
 import { insertOutlineItem, parseOutlinesFile, serializeOutlines, type Outline, type OutlineNode } from "../outline";
 import { searchFields, type SearchRecord } from "../search-record";
 import type { TrashPayload } from "../trash-payload";
-import { boardKind, type BoardOps } from "./kind";
+import { boardKind } from "./kind";
 import { boardKindEntry } from "./table";
 
-type Ops = Pick<BoardOps, "ReadOutline" | "WriteOutline">;
+interface Ops {
+  ReadOutline(path: string): Promise<string>;
+  WriteOutline(path: string, content: string): Promise<unknown>;
+}
 
 const cardKinds = { point: "Story point", scene: "Scene", chapter: "Chapter" } as const;
 
@@ -60,7 +63,7 @@ export const outlineKind = boardKind({
     },
   },
   search: {
-    read: (api: Pick<BoardOps, "ReadOutline">, path: string) => api.ReadOutline(path),
+    read: (api: Pick<Ops, "ReadOutline">, path: string) => api.ReadOutline(path),
     records: (text: string, titles: ReadonlyMap<string, string>) => outlineRecords(parseOutlinesFile(text).board, titles),
   },
 });
