@@ -1,14 +1,9 @@
 // What the trash shows of an entry: board items by their kind's descriptor,
 // documents by the few kinds the backend puts back by itself.
 
-import { isItemKind, itemHome, type ItemKind } from "./kinds";
+import { documentGlyphs, isItemKind, itemHome, type ItemKind } from "./kinds";
 
-const documentKindGlyphs: ReadonlyMap<string, string> = new Map([
-  ["scene", "◇"],
-  ["character", "☻"],
-  ["codex", "❡"],
-  ["chapter", "§"],
-]);
+const documentKindGlyphs: ReadonlyMap<string, string> = new Map([["scene", "◇"], ["chapter", "§"], ...documentGlyphs]);
 
 /** A stored file the trash found without an entry; it goes back as it is, into a folder of its own. */
 const RECOVERED_KIND = "recovered";

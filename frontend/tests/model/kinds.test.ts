@@ -35,6 +35,8 @@ describe("the board kinds", () => {
     (_, entry) => {
       expect(entry.document !== undefined).toBe(entry.path.endsWith("/*.json"));
       if (entry.document !== undefined) expect(isFileKind(entry.document)).toBe(true);
+      const kind = boardKinds.find((held) => held.entry === entry);
+      expect(kind?.documentGlyph !== undefined).toBe(entry.document !== undefined);
     },
   );
 

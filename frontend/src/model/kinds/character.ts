@@ -57,6 +57,7 @@ export const characterKind = boardKind({
   entry: boardKindEntry("character"),
   parse: parseCharacterFile,
   serialize: serializeCharacter,
+  documentGlyph: "☻",
   trash: {
     // A trashed item names its sheet's file as its parent.
     load: loadSheet,

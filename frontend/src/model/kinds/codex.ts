@@ -28,6 +28,7 @@ export const codexKind = boardKind({
   entry: boardKindEntry("codex"),
   parse: parseCodexEntryFile,
   serialize: serializeCodexEntry,
+  documentGlyph: "❡",
   search: {
     list: (api: Ops, path: string) => api.ListCodexEntries(path),
     read: (api: Ops, path: string, filename: string) => api.ReadCodexEntry(path, filename),

@@ -33,6 +33,13 @@ const kinds: readonly Opaque[] = boardKinds as readonly BoardKind<never, never, 
 /** The kinds whose items search finds, in the order it lists them. */
 export const searchedKinds = kinds.flatMap(({ entry, search }) => (search ? [{ entry, search }] : []));
 
+/** The glyph of each document kind whose files are kept by a board kind. */
+export const documentGlyphs: ReadonlyMap<string, string> = new Map(
+  kinds.flatMap(({ entry, documentGlyph }) =>
+    entry.document !== undefined && documentGlyph !== undefined ? [[entry.document, documentGlyph] as const] : [],
+  ),
+);
+
 export interface ItemHome {
   entry: BoardKindEntry;
   trash: TrashPart<unknown, RestoreOps, ItemKind>;

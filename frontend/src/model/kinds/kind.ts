@@ -58,6 +58,8 @@ export interface BoardKind<Board, TrashOps = never, Item extends string = never,
   /** Lenient: never throws (see model/board-file). */
   parse?(text: string): BoardRead<Board>;
   serialize?(board: Board): string;
+  /** What the trash shows beside a whole file of the kind, gone as its entry's document kind. */
+  documentGlyph?: string;
   trash?: TrashPart<Board, TrashOps, Item>;
   search?: BoardFileSearch<SearchOps> | EntryFilesSearch<SearchOps>;
 }
