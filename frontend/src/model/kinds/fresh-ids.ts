@@ -73,7 +73,7 @@ export function changeEach(record: JsonObject, key: string, change: (element: Js
  * ends) follow it to its new id; a record without a text id is left to the
  * board's reader.
  */
-export function recordFreer(entry: BoardKindEntry, taken: TakenIds): FreeRecord {
+function recordFreer(entry: BoardKindEntry, taken: TakenIds): FreeRecord {
   const lists = new Map(itemLists(entry).map((list) => [list.key, list]));
   const renamed = new Map<string, Map<string, string>>();
   const renamedIn = (key: string) => {
