@@ -3,7 +3,7 @@
 // must lose nothing of the file and leave the page answering.
 import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { dirname, join } from "node:path";
-import type { Page } from "playwright-core";
+import type { Locator, Page } from "playwright-core";
 import { expect, it } from "vitest";
 import { createBook, startApp } from "./support/app";
 import { coastPng } from "./support/png";
@@ -30,6 +30,13 @@ async function frameTime(page: Page): Promise<number> {
   const start = Date.now();
   await page.evaluate(() => new Promise((drawn) => requestAnimationFrame(drawn)));
   return Date.now() - start;
+}
+
+/** The longest wait for a frame until `shown` is on the page. */
+async function longestFrameUntil(page: Page, shown: Locator): Promise<number> {
+  let longest = 0;
+  while (!(await shown.isVisible())) longest = Math.max(longest, await frameTime(page));
+  return longest;
 }
 
 interface HugeCase {
@@ -80,8 +87,6 @@ const hugeCases: HugeCase[] = [
   },
 ];
 
-// Reading such a file takes some seconds on a busy test machine; drawing it
-// must not add to that.
 it.each(hugeCases)("a file of a million $name opens read-only, answers at once and stays as it was", { timeout: 180_000 }, async ({ file, text, open, tryChange }) => {
   const app = await startApp();
   const { page } = app;
@@ -91,7 +96,7 @@ it.each(hugeCases)("a file of a million $name opens read-only, answers at once a
 
   for (let visit = 0; visit < 2; visit++) {
     await open(page);
-    await page.getByText(READ_ONLY).waitFor({ timeout: 60_000 });
+    expect(await longestFrameUntil(page, page.getByText(READ_ONLY))).toBeLessThan(1000);
     expect(await frameTime(page)).toBeLessThan(1000);
     await tryChange(page);
     // Longer than the autosave's pause: nothing may be written, now or on leaving.

@@ -7,6 +7,7 @@
 // two-space indentation, one final line feed.
 
 import { newId } from "./ids";
+import { BOARD_ITEM_CAP, cutAtItemCap } from "./item-cap";
 
 export type JsonObject = { readonly [key: string]: unknown };
 
@@ -80,9 +81,6 @@ export interface BoardRead<T> {
   partial: boolean;
 }
 
-/** A board file holding more items than this (list elements of any kind) is read only in part. */
-export const BOARD_ITEM_CAP = 20_000;
-
 /** How a file read only in part is spoken of. */
 export const OVER_CAP_TEXT = `This file holds more than ${BOARD_ITEM_CAP.toLocaleString("en-US")} items`;
 
@@ -92,20 +90,12 @@ export interface Identified {
 }
 
 /**
- * One reading of a board file. It counts the list elements it visits, so
- * that a huge file costs no work past the cap, and keeps the ids of each
- * list key unique within the file: a repeated or empty id is renewed (the
- * first holder keeps it, so references stay with the first).
+ * One reading of a board file. It keeps the ids of each list key unique
+ * within the file: a repeated or empty id is renewed (the first holder keeps
+ * it, so references stay with the first).
  */
 export class BoardReader {
-  private visited = 0;
-  private overCap = false;
   private readonly takenIds = new Map<string, Set<string>>();
-
-  /** Whether elements past the cap were left unread. */
-  get partial(): boolean {
-    return this.overCap;
-  }
 
   /**
    * Each element of an array field read by `readItem` with its position; an
@@ -114,15 +104,11 @@ export class BoardReader {
   list<T>(from: JsonObject, key: string, readItem: (element: unknown, index: number) => T | null): T[] {
     const value = from[key];
     if (!Array.isArray(value)) return [];
-    const room = BOARD_ITEM_CAP - this.visited;
-    if (value.length > room) this.overCap = true;
-    const count = Math.min(value.length, room);
-    this.visited += count;
     const items: T[] = [];
-    for (let index = 0; index < count; index++) {
-      const item = readItem(value[index], index);
+    value.forEach((element: unknown, index) => {
+      const item = readItem(element, index);
       if (item !== null) items.push(item);
-    }
+    });
     return items;
   }
 
@@ -157,10 +143,9 @@ export class BoardReader {
 
 /** Reads a board file leniently: `empty` when the text is no JSON object. */
 export function readBoardFile<T>(text: string, empty: () => T, read: (file: JsonObject, reader: BoardReader) => T): BoardRead<T> {
-  const file = parseBoardObject(text);
-  if (file === null) return { board: empty(), partial: false };
-  const reader = new BoardReader();
-  return { board: read(file, reader), partial: reader.partial };
+  const capped = cutAtItemCap(text);
+  const file = parseBoardObject(capped.text);
+  return { board: file === null ? empty() : read(file, new BoardReader()), partial: capped.partial };
 }
 
 /** The board of a file read whole; a board read only in part must not be written back, so it throws. */

@@ -206,3 +206,31 @@ export function VirtualList({ rows, renderRow }: VirtualListProps) {
     </div>
   );
 }
+
+interface VirtualItemsProps<T> {
+  items: readonly T[];
+  /** The item's stable name: its learnt height follows it. */
+  keyOf: (item: T) => string;
+  renderItem: (item: T) => ReactNode;
+}
+
+/** A list of items that only shows them (no selection to bring into view). */
+export function VirtualItems<T>({ items, keyOf, renderItem }: VirtualItemsProps<T>) {
+  const keyAt = useCallback(
+    (index: number) => {
+      const item = items[index];
+      return item === undefined ? "" : keyOf(item);
+    },
+    [items, keyOf],
+  );
+  const rows = useVirtualList({ count: items.length, keyOf: keyAt });
+  return (
+    <VirtualList
+      rows={rows}
+      renderRow={(index) => {
+        const item = items[index];
+        return item === undefined ? null : renderItem(item);
+      }}
+    />
+  );
+}

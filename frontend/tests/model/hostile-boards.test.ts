@@ -2,7 +2,8 @@
 // one lenient reader, with input crafted to lose data or harm the page.
 import { describe, expect, it } from "vitest";
 import { parseAtlas, parseAtlasFile } from "../../src/model/atlas";
-import { BOARD_ITEM_CAP, type BoardRead } from "../../src/model/board-file";
+import type { BoardRead } from "../../src/model/board-file";
+import { BOARD_ITEM_CAP } from "../../src/model/item-cap";
 import { parseCharacter, parseCharacterFile } from "../../src/model/character";
 import { parseCodexEntryFile } from "../../src/model/codex-entry";
 import { parseNoteBoard, parseNoteBoardFile } from "../../src/model/note-board";

@@ -3,6 +3,10 @@
 
 import { characterName, scaleFraction, type CharacterAttribute, type CharacterRecord } from "../../model/character";
 import type { OutlineMoment } from "../../model/outline";
+import { VirtualItems } from "../../shared/VirtualList";
+
+const attrKey = (attr: CharacterAttribute) => attr.id;
+const attrCard = (attr: CharacterAttribute) => <AttributeCard attr={attr} />;
 
 interface SheetPageProps {
   record: CharacterRecord;
@@ -25,9 +29,7 @@ export function SheetPage({ record, fallbackName, moments, onJump }: SheetPagePr
       {record.attrs.length > 0 && (
         <section>
           <h2 className="doc-column-heading sheet-heading">Attributes</h2>
-          {record.attrs.map((attr) => (
-            <AttributeCard key={attr.id} attr={attr} />
-          ))}
+          <VirtualItems items={record.attrs} keyOf={attrKey} renderItem={attrCard} />
         </section>
       )}
       {record.arc.length > 0 && (
