@@ -1,6 +1,7 @@
 // One typed wrapper per backend operation, named like the operation.
 // Operations without a result resolve with null.
-import { call } from "./call";
+import { call, callWatched } from "./call";
+import type { Watch } from "./transport";
 import type {
   ChapterInfo,
   GitCommitInfo,
@@ -20,6 +21,10 @@ function op<T>(operation: string, ...args: unknown[]): Promise<T> {
   return call(operation, ...args) as Promise<T>;
 }
 
+function watched<T>(operation: string, args: unknown[], watch: Watch): Promise<T> {
+  return callWatched(operation, args, watch) as Promise<T>;
+}
+
 export const api = {
   // Projects
   CreateProject: (name: string) => op<Project | null>("CreateProject", name),
@@ -28,8 +33,9 @@ export const api = {
   SaveProjectMeta: (path: string, meta: ProjectMeta) => op<ProjectMeta>("SaveProjectMeta", path, meta),
 
   // Manuscript
-  SetManuscriptFormat: (path: string, format: string) =>
-    op<ProjectMeta>("SetManuscriptFormat", path, format),
+  /** Watched: reports each converted document; aborting stops it before the next. */
+  SetManuscriptFormat: (path: string, format: string, watch: Watch = {}) =>
+    watched<ProjectMeta>("SetManuscriptFormat", [path, format], watch),
   ExportManuscript: (path: string, format: string) => op<string>("ExportManuscript", path, format),
   ListChapters: (path: string) => op<ChapterInfo[]>("ListChapters", path),
   ReadChapter: (path: string, filename: string) => op<string>("ReadChapter", path, filename),

@@ -1,5 +1,5 @@
 import { useMemo, useRef, useState, type ChangeEvent } from "react";
-import { api } from "../../bridge";
+import { api, type Progress } from "../../bridge";
 import type { ProjectMeta } from "../../bridge/records";
 import type { DocFormat } from "../../model/document";
 import { normalizeFocus } from "../../model/focus";
@@ -37,6 +37,7 @@ export function SettingsView({ project, onMetaSaved }: SectionProps) {
     dailyWordGoal: String(project.meta.dailyWordGoal),
   }));
   const [converting, setConverting] = useState(false);
+  const [converted, setConverted] = useState<Progress | null>(null);
   const [conversionMessage, setConversionMessage] = useState("");
   const [exportMessage, setExportMessage] = useState("");
   const whileShown = useWhileShown();
@@ -89,7 +90,7 @@ export function SettingsView({ project, onMetaSaved }: SectionProps) {
     // new format, and a closed editor's, which would otherwise land under the old name.
     try {
       await changeBehindViews(
-        () => api.SetManuscriptFormat(path, target),
+        () => api.SetManuscriptFormat(path, target, { onProgress: setConverted }),
         (saved) => {
           const next = draftAfterSwitch(latest.current, saved, autosave.isDirty());
           latest.current = next;
@@ -102,6 +103,7 @@ export function SettingsView({ project, onMetaSaved }: SectionProps) {
       setConversionMessage(errorMessage(failure));
     } finally {
       setConverting(false);
+      setConverted(null);
     }
   }
 
@@ -173,6 +175,14 @@ export function SettingsView({ project, onMetaSaved }: SectionProps) {
             {formatChoice("txt", "Plain text (.txt) — title on the first line")}
           </div>
           {converting && <p className="settings-hint">Converting…</p>}
+          {converting && converted && converted.total > 0 && (
+            <progress
+              className="settings-progress"
+              aria-label="Documents converted"
+              value={converted.done}
+              max={converted.total}
+            />
+          )}
           {conversionMessage && (
             <p className="message" role="alert">
               {conversionMessage}
