@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "documents/manuscript.h"
 #include "documents/manuscript_order.h"
 #include "store/files.h"
 #include "support/app_services.h"
@@ -99,7 +100,7 @@ void rewriteOnce(const Book& book, const char* format) {
 }
 
 void switchTo(oak::App& app, const Book& book, const char* format) {
-  auto saved = app.SetManuscriptFormat(book.folder.string(), format);
+  auto saved = setManuscriptFormat(app.services(), book.folder.string(), format);
   if (!saved) {
     std::fprintf(stderr, "%s\n", saved.error().message.c_str());
     std::exit(1);
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
   std::string pattern = (base / "oakscribe-bench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return 1;
   Book book = generate(pattern);
-  oak::App app{oak::test::testServices()};
+  oak::App app{oak::test::testFacilities()};
 
   // Each round switches the book once (to plain text on even rounds, back
   // on odd ones) and rewrites the files it then holds once; which of the

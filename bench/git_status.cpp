@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "history/credential_store.h"
+#include "history/git_history.h"
 #include "history/git_repo.h"
 #include "support/app_services.h"
 #include "support/git_corpus.h"
@@ -41,9 +42,9 @@ Corpus& corpus() {
 }
 
 void GitStatusInProcess(benchmark::State& state) {
-  oak::App app{oak::test::testServices()};
+  oak::App app{oak::test::testFacilities()};
   for (auto _ : state) {
-    auto status = app.GitStatus(corpus().project.string());
+    auto status = gitStatus(app.services(), corpus().project.string());
     if (!status || status->ahead != 10 || status->behind != 5 || status->changeCount != 5) {
       state.SkipWithError("unexpected status");
     }

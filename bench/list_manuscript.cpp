@@ -13,10 +13,9 @@
 #include <random>
 #include <vector>
 
-#include "app/app.h"
+#include "documents/manuscript.h"
 #include "documents/manuscript_order.h"
 #include "store/files.h"
-#include "support/app_services.h"
 #include "timing.h"
 
 namespace {
@@ -102,8 +101,8 @@ std::size_t readEverything(const fs::path& book) {
   return bytes;
 }
 
-std::size_t listEverything(oak::App& app, const std::string& book) {
-  return app.ListChapters(book).value().size() + app.ListScenes(book).value().size();
+std::size_t listEverything(const std::string& book) {
+  return oak::listChapters(book).value().size() + oak::listScenes(book).value().size();
 }
 
 }  // namespace
@@ -119,9 +118,8 @@ int main(int argc, char** argv) {
   long words = 0;
   std::vector<fs::path> files = generate(book, words);
 
-  oak::App app{oak::test::testServices()};
   std::size_t bytes = readEverything(book);  // warm the page cache
-  std::size_t listed = listEverything(app, book.string());
+  std::size_t listed = listEverything(book.string());
   if (listed != files.size()) {
     std::fprintf(stderr, "listed %zu of %zu documents\n", listed, files.size());
     return 1;
@@ -131,7 +129,7 @@ int main(int argc, char** argv) {
   for (int r = 0; r < rounds; ++r) {
     double read = 0, list = 0;
     auto doRead = [&] { read = timed([&] { readEverything(book); }); };
-    auto doList = [&] { list = timed([&] { listEverything(app, book.string()); }); };
+    auto doList = [&] { list = timed([&] { listEverything(book.string()); }); };
     // Alternate which goes first so neither always finds the cache warmer.
     if (r % 2) {
       doRead();

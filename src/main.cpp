@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
 
   oak::ensureGitLibrary();
   auto app = std::make_shared<oak::App>(
-      oak::Services{oak::makeSystemSecretBackend(), oak::makeSystemBookmarks()});
+      oak::Facilities{oak::makeSystemSecretBackend(), oak::makeSystemBookmarks()});
   const oak::gtk::WindowOptions window{
       .title = "Oakscribe",
       .width = 1180,

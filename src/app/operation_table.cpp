@@ -1,12 +1,20 @@
 #include "app/operation_table.h"
 
-#include <set>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
+#include "app/support.h"
+#include "documents/manuscript.h"
+#include "documents/planning_files.h"
+#include "history/account_operations.h"
+#include "history/git_clone.h"
+#include "history/git_history.h"
+#include "history/git_remote.h"
 #include "store/book_files.h"
+#include "store/open_book.h"
 #include "store/project.h"
+#include "trash/trash.h"
 
 namespace oak {
 
@@ -17,6 +25,7 @@ struct Decoder;
 
 template <>
 struct Decoder<std::string> {
+  static std::string kind() { return "text"; }
   static Result<std::string> decode(const Json& j) {
     if (!j.is_string()) return fail("expected a text");
     return j.get<std::string>();
@@ -25,6 +34,7 @@ struct Decoder<std::string> {
 
 template <>
 struct Decoder<std::int64_t> {
+  static std::string kind() { return "integer"; }
   static Result<std::int64_t> decode(const Json& j) {
     Json wrapper = {{"value", j}};
     std::int64_t out = 0;
@@ -35,6 +45,7 @@ struct Decoder<std::int64_t> {
 
 template <>
 struct Decoder<bool> {
+  static std::string kind() { return "boolean"; }
   static Result<bool> decode(const Json& j) {
     if (j.is_null()) return false;
     if (!j.is_boolean()) return fail("expected a boolean");
@@ -44,6 +55,7 @@ struct Decoder<bool> {
 
 template <>
 struct Decoder<ProjectMeta> {
+  static std::string kind() { return "record"; }
   static Result<ProjectMeta> decode(const Json& j) {
     if (j.is_null()) return ProjectMeta{};
     return decodeProjectMeta(j);
@@ -52,6 +64,14 @@ struct Decoder<ProjectMeta> {
 
 template <class T>
 struct Decoder<std::vector<T>> {
+  static std::string kind() {
+    if constexpr (std::is_same_v<T, ManuscriptPart>) {
+      return "list of record";
+    } else {
+      return "list of " + Decoder<T>::kind();
+    }
+  }
+
   static Result<std::vector<T>> decode(const Json& j) {
     std::vector<T> out;
     if (j.is_null()) return out;
@@ -96,9 +116,8 @@ CallOutcome badArguments(std::string why) {
   return {CallStatus::badArguments, nullptr, std::move(why)};
 }
 
-template <class R, class... Params, std::size_t... I>
-CallOutcome invoke(App& app, Result<R> (App::*method)(Params...), const Json& args,
-                   std::index_sequence<I...>) {
+template <class... Params, class Run, std::size_t... I>
+CallOutcome decodeAndRun(const Json& args, const Run& run, std::index_sequence<I...>) {
   std::tuple<std::decay_t<Params>...> values;
   std::string problem;
   [[maybe_unused]] auto decodeOne = [&](auto index, auto& slot) {
@@ -114,122 +133,137 @@ CallOutcome invoke(App& app, Result<R> (App::*method)(Params...), const Json& ar
   (decodeOne(I, std::get<I>(values)), ...);
   if (!problem.empty()) return badArguments(problem);
 
-  auto result = (app.*method)(std::get<I>(values)...);
+  auto result = run(std::get<I>(values)...);
   if (!result) return {CallStatus::failed, nullptr, result.error().message};
-  if constexpr (std::is_void_v<R>) {
+  if constexpr (std::is_void_v<typename decltype(result)::value_type>) {
     return {CallStatus::ok, nullptr, {}};
   } else {
     return {CallStatus::ok, encode(*result), {}};
   }
 }
 
-template <class R, class... Params>
-OperationTable::Handler bind(App& app, Result<R> (App::*method)(Params...)) {
-  return [&app, method](const Json& args) -> CallOutcome {
-    if (!args.is_array()) return badArguments("the arguments must be a JSON array");
-    if (args.size() != sizeof...(Params)) {
-      return badArguments("expected " + std::to_string(sizeof...(Params)) + " arguments, got " +
-                          std::to_string(args.size()));
-    }
-    try {
-      return invoke(app, method, args, std::index_sequence_for<Params...>{});
-    } catch (const std::exception& e) {
-      // A fault inside an operation must not take the whole program down.
-      return {CallStatus::failed, nullptr, e.what()};
-    }
-  };
+// Decodes the JSON arguments by the types of `Params`, hands them to `run`
+// and encodes what it answers.
+template <class... Params, class Run>
+CallOutcome decodeAndRun(const Json& args, const Run& run) {
+  if (!args.is_array()) return badArguments("the arguments must be a JSON array");
+  if (args.size() != sizeof...(Params)) {
+    return badArguments("expected " + std::to_string(sizeof...(Params)) + " arguments, got " +
+                        std::to_string(args.size()));
+  }
+  try {
+    return decodeAndRun<Params...>(args, run, std::index_sequence_for<Params...>{});
+  } catch (const std::exception& e) {
+    // A fault inside an operation must not take the whole program down.
+    return {CallStatus::failed, nullptr, e.what()};
+  }
 }
+
+using Place = OperationTable::Place;
+using Operation = OperationTable::Operation;
+
+// Most operations work in a book: their first argument is the absolute path
+// of a folder holding project.json.
+constexpr Place kInBook{checkBookPath, nullptr};
+constexpr Place kNoBook{};
+
+// Fills the table. An operation's function takes Services first when it
+// needs any of it; an overloaded name binds the form that does.
+struct TableLines {
+  std::map<std::string, Operation>& operations;
+
+  template <class R, class... Params>
+  void operator()(std::string name, Result<R> (*fn)(Services&, Params...),
+                  Place place = kInBook) const {
+    auto run = [fn](Services& services, const Json& args) {
+      return decodeAndRun<Params...>(
+          args, [&](const std::decay_t<Params>&... values) { return fn(services, values...); });
+    };
+    operations.emplace(std::move(name),
+                       Operation{run, {Decoder<std::decay_t<Params>>::kind()...}, place});
+  }
+
+  template <class R, class... Params>
+  void operator()(std::string name, Result<R> (*fn)(Params...), Place place = kInBook) const {
+    auto run = [fn](Services&, const Json& args) { return decodeAndRun<Params...>(args, fn); };
+    operations.emplace(std::move(name),
+                       Operation{run, {Decoder<std::decay_t<Params>>::kind()...}, place});
+  }
+};
 
 }  // namespace
 
-OperationTable::OperationTable(App& app) {
-#define OAK_OP(name) handlers_.emplace(#name, bind(app, &App::name))
-  OAK_OP(CreateProject);
-  OAK_OP(OpenProject);
-  OAK_OP(LoadProject);
-  OAK_OP(SaveProjectMeta);
-  OAK_OP(SetManuscriptFormat);
-  OAK_OP(ExportManuscript);
-  OAK_OP(ListChapters);
-  OAK_OP(ReadChapter);
-  OAK_OP(WriteChapter);
-  OAK_OP(ListScenes);
-  OAK_OP(ReadScene);
-  OAK_OP(WriteScene);
-  OAK_OP(SetManuscriptOrder);
-  OAK_OP(ListParts);
-  OAK_OP(SetParts);
-  OAK_OP(PromoteSceneToChapter);
-  OAK_OP(ReadOutline);
-  OAK_OP(WriteOutline);
-  OAK_OP(ReadNoteBoard);
-  OAK_OP(WriteNoteBoard);
-  OAK_OP(ListCharacters);
-  OAK_OP(ReadCharacter);
-  OAK_OP(WriteCharacter);
-  OAK_OP(ListCodexEntries);
-  OAK_OP(ListEntryFields);
-  OAK_OP(ReadCodexEntry);
-  OAK_OP(WriteCodexEntry);
-  OAK_OP(ReadWorldFile);
-  OAK_OP(WriteWorldFile);
-  OAK_OP(ReadAtlas);
-  OAK_OP(WriteAtlas);
-  OAK_OP(ImportMapImage);
-  OAK_OP(ImportNotesText);
-  OAK_OP(DeleteChapter);
-  OAK_OP(DeleteScene);
-  OAK_OP(DeleteCharacter);
-  OAK_OP(DeleteCodexEntry);
-  OAK_OP(DeleteItem);
-  OAK_OP(ListTrash);
-  OAK_OP(RestoreTrashItem);
-  OAK_OP(ReadTrashItem);
-  OAK_OP(DiscardTrashItem);
-  OAK_OP(EmptyTrash);
-  OAK_OP(GitStatus);
-  OAK_OP(GitInit);
-  OAK_OP(GitCommit);
-  OAK_OP(GitLog);
-  OAK_OP(GitSetRemote);
-  OAK_OP(GitPush);
-  OAK_OP(GitPull);
-  OAK_OP(GitClone);
-  OAK_OP(GitHubStartLogin);
-  OAK_OP(GitHubFinishLogin);
-  OAK_OP(GitHubStatus);
-  OAK_OP(GitHubListRepos);
-  OAK_OP(GitCreateRepo);
-  OAK_OP(OpenURL);
-  OAK_OP(SupportURL);
-  OAK_OP(TipProducts);
-  OAK_OP(Tip);
-#undef OAK_OP
+OperationTable::OperationTable(Services& services) : services_(services) {
+  const TableLines add{operations_};
+  add("CreateProject", createProject, kNoBook);
+  add("OpenProject", openProject, kNoBook);
+  // Its job is to find out whether the folder holds a book.
+  add("LoadProject", loadProject, {checkFolderPath, loadFailure});
+  add("SaveProjectMeta", saveProjectMeta, {checkBookPath, saveFailure});
+  add("SetManuscriptFormat", setManuscriptFormat);
+  add("ExportManuscript", exportManuscript);
+  add("ListChapters", listChapters);
+  add("ReadChapter", readChapter);
+  add("WriteChapter", writeChapter);
+  add("ListScenes", listScenes);
+  add("ReadScene", readScene);
+  add("WriteScene", writeScene);
+  add("SetManuscriptOrder", setManuscriptOrder);
+  add("ListParts", listParts);
+  add("SetParts", setParts);
+  add("PromoteSceneToChapter", promoteSceneToChapter);
+  add("ReadOutline", readOutline);
+  add("WriteOutline", writeOutline);
+  add("ReadNoteBoard", readNoteBoard);
+  add("WriteNoteBoard", writeNoteBoard);
+  add("ListCharacters", listCharacters);
+  add("ReadCharacter", readCharacter);
+  add("WriteCharacter", writeCharacter);
+  add("ListCodexEntries", listCodexEntries);
+  add("ListEntryFields", listEntryFields);
+  add("ReadCodexEntry", readCodexEntry);
+  add("WriteCodexEntry", writeCodexEntry);
+  add("ReadWorldFile", readWorldFile);
+  add("WriteWorldFile", writeWorldFile);
+  add("ReadAtlas", readAtlas);
+  add("WriteAtlas", writeAtlas);
+  add("ImportMapImage", importMapImage);
+  add("ImportNotesText", importNotesText, kNoBook);
+  add("DeleteChapter", deleteChapter);
+  add("DeleteScene", deleteScene);
+  add("DeleteCharacter", deleteCharacter);
+  add("DeleteCodexEntry", deleteCodexEntry);
+  add("DeleteItem", deleteItem);
+  add("ListTrash", listTrash);
+  add("RestoreTrashItem", restoreTrashItem);
+  add("ReadTrashItem", readTrashItem);
+  add("DiscardTrashItem", discardTrashItem);
+  add("EmptyTrash", emptyTrash);
+  add("GitStatus", gitStatus);
+  add("GitInit", gitInit);
+  add("GitCommit", gitCommit);
+  add("GitLog", gitLog);
+  add("GitSetRemote", gitSetRemote);
+  add("GitPush", gitPush);
+  add("GitPull", gitPull);
+  add("GitClone", gitClone, kNoBook);
+  add("GitHubStartLogin", githubStartLogin, kNoBook);
+  add("GitHubFinishLogin", githubFinishLogin, kNoBook);
+  add("GitHubStatus", githubStatus, kNoBook);
+  add("GitHubListRepos", githubListRepos, kNoBook);
+  add("GitCreateRepo", gitCreateRepo);
+  add("OpenURL", openURL, kNoBook);
+  add("SupportURL", supportURL, kNoBook);
+  add("TipProducts", tipProducts, kNoBook);
+  add("Tip", tip, kNoBook);
 }
 
 namespace {
 
-// Operations that name no project folder.
-const std::set<std::string, std::less<>> kWithoutBook = {
-    "CreateProject", "OpenProject",     "GitClone", "GitHubStartLogin", "GitHubFinishLogin",
-    "GitHubStatus",  "GitHubListRepos", "OpenURL",  "SupportURL",       "TipProducts",
-    "Tip",           "ImportNotesText",
-};
-
-// A refused folder still gets the wrapper the operation puts around its own
-// failures.
-Error asFailureOf(const std::string& name, const Error& refused) {
-  if (name == "LoadProject") return loadFailure(refused);
-  if (name == "SaveProjectMeta") return saveFailure(refused);
-  return refused;
-}
-
-// Every other operation works on a book: its first argument is the absolute
-// path of a folder holding project.json. LoadProject, whose job is to find
-// out whether a folder holds one, says so itself.
-std::optional<CallOutcome> refuseNonBook(const std::string& name, const Json& arguments) {
-  if (kWithoutBook.contains(name) || !arguments.is_array() || arguments.empty() ||
-      !arguments[0].is_string()) {
+// A folder is refused before the operation runs, with the wrapper the
+// operation puts around its own failures.
+std::optional<CallOutcome> refuseFolder(const Place& place, const Json& arguments) {
+  if (!place.check || !arguments.is_array() || arguments.empty() || !arguments[0].is_string()) {
     return std::nullopt;  // the operation's own argument check answers
   }
   const std::string path = arguments[0].get<std::string>();
@@ -237,9 +271,10 @@ std::optional<CallOutcome> refuseNonBook(const std::string& name, const Json& ar
     return badArguments("argument 1: expected the absolute path of a project folder, got " +
                         quote(path));
   }
-  Status checked = name == "LoadProject" ? checkFolderPath(path) : checkBookPath(path);
+  Status checked = place.check(path);
   if (!checked) {
-    return CallOutcome{CallStatus::failed, nullptr, asFailureOf(name, checked.error()).message};
+    const Error refused = place.asFailure ? place.asFailure(checked.error()) : checked.error();
+    return CallOutcome{CallStatus::failed, nullptr, refused.message};
   }
   return std::nullopt;
 }
@@ -247,17 +282,17 @@ std::optional<CallOutcome> refuseNonBook(const std::string& name, const Json& ar
 }  // namespace
 
 CallOutcome OperationTable::call(const std::string& name, const Json& arguments) const {
-  auto it = handlers_.find(name);
-  if (it == handlers_.end()) {
+  auto it = operations_.find(name);
+  if (it == operations_.end()) {
     return {CallStatus::unknownOperation, nullptr, "unknown operation " + quote(name)};
   }
-  if (auto refused = refuseNonBook(name, arguments)) return std::move(*refused);
-  return it->second(arguments);
+  if (auto refused = refuseFolder(it->second.place, arguments)) return std::move(*refused);
+  return it->second.run(services_, arguments);
 }
 
-std::vector<std::string> OperationTable::names() const {
-  std::vector<std::string> out;
-  for (const auto& [name, handler] : handlers_) out.push_back(name);
+std::map<std::string, ArgumentKinds> OperationTable::signatures() const {
+  std::map<std::string, ArgumentKinds> out;
+  for (const auto& [name, operation] : operations_) out.emplace(name, operation.argumentKinds);
   return out;
 }
 

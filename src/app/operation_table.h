@@ -1,12 +1,14 @@
 #pragma once
 // The single place that maps operation names and positional JSON arguments
-// onto App's methods. The desktop bridge and the dev server both call it.
+// onto the functions that do them. The desktop bridge and the dev server
+// both call it.
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "core/records.h"
+#include "core/services.h"
 
 namespace oak {
 
@@ -23,18 +25,37 @@ struct CallOutcome {
   std::string error;
 };
 
+// What each argument of an operation must be, in order: "text", "integer",
+// "boolean", "record", "list of text" or "list of record".
+using ArgumentKinds = std::vector<std::string>;
+
 class OperationTable {
  public:
-  explicit OperationTable(App& app);
+  explicit OperationTable(Services& services);
 
   // Never throws; safe to call from several threads at once.
   CallOutcome call(const std::string& name, const Json& arguments) const;
-  std::vector<std::string> names() const;
+  // Every operation by name, with the kinds of its arguments.
+  std::map<std::string, ArgumentKinds> signatures() const;
 
-  using Handler = std::function<CallOutcome(const Json& arguments)>;
+  // The folder that an operation's first argument names, checked before
+  // the operation runs.
+  struct Place {
+    Status (*check)(const std::string& path) = nullptr;  // none: it names no folder
+    // The wrapper the operation puts around its own failures, so that a
+    // refused folder reads the same.
+    Error (*asFailure)(const Error& refused) = nullptr;
+  };
+
+  struct Operation {
+    std::function<CallOutcome(Services&, const Json& arguments)> run;
+    ArgumentKinds argumentKinds;
+    Place place;
+  };
 
  private:
-  std::map<std::string, Handler> handlers_;
+  Services& services_;
+  std::map<std::string, Operation> operations_;
 };
 
 }  // namespace oak

@@ -27,7 +27,7 @@ oak::AppConfig configFor(const oak::devserver::Options& options) {
 }
 
 // The credential stays in memory unless the system's store is asked for.
-oak::Services servicesFor(const oak::devserver::Options& options) {
+oak::Facilities facilitiesFor(const oak::devserver::Options& options) {
   return {
       options.systemSecretStore ? oak::makeSystemSecretBackend() : oak::makeMemorySecretBackend(),
       oak::makeSystemBookmarks()};
@@ -57,11 +57,11 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  oak::App app(servicesFor(*options), configFor(*options));
+  oak::App app(facilitiesFor(*options), configFor(*options));
   // Without scripted answers every dialog is cancelled: there is no window.
   oak::ScriptedShell shell;
-  app.startup(&shell);
-  oak::OperationTable operations(app);
+  app.services().startShell(&shell);
+  oak::OperationTable operations(app.services());
 
   oak::devserver::Site site;
   site.operations = &operations;

@@ -174,7 +174,7 @@ Result<ProjectMeta> saveFormat(const fs::path& project, const std::string& forma
 
 // Holds the book's document lock alone from the first read to the last
 // write, so no save lands in a document between its reading and removal.
-Result<ProjectMeta> setManuscriptFormat(ManuscriptOrderWriter& orders, const std::string& path,
+Result<ProjectMeta> setManuscriptFormat(Services& services, const std::string& path,
                                         const std::string& format) {
   const std::string target = format == "txt" ? "txt" : "md";
   const fs::path project = path;
@@ -199,7 +199,7 @@ Result<ProjectMeta> setManuscriptFormat(ManuscriptOrderWriter& orders, const std
   auto twins = Renames::after(project, formats);
   if (!twins) return fail(twins.error());
   const Renames& renames = *twins;
-  auto renamed = orders.change(project, [&](ManuscriptOrder& order) {
+  auto renamed = services.orders.change(project, [&](ManuscriptOrder& order) {
     renameIn(order.chapters, renames);
     renameIn(order.scenes, renames);
     if (order.parts) {

@@ -43,16 +43,16 @@ Status writeScene(const std::string& path, const std::string& filename,
   return writeNamed(docDir(path, "scene"), filename, content, FolderRule::create);
 }
 
-Status setManuscriptOrder(ManuscriptOrderWriter& orders, const std::string& path,
-                          const std::string& kind, const std::vector<std::string>& names) {
-  return orders.change(path, [&](ManuscriptOrder& order) {
+Status setManuscriptOrder(Services& services, const std::string& path, const std::string& kind,
+                          const std::vector<std::string>& names) {
+  return services.orders.change(path, [&](ManuscriptOrder& order) {
     (kind == "scene" ? order.scenes : order.chapters) = names;
   });
 }
 
-Status setParts(ManuscriptOrderWriter& orders, const std::string& path,
+Status setParts(Services& services, const std::string& path,
                 const std::vector<ManuscriptPart>& parts) {
-  return orders.change(path, [&](ManuscriptOrder& order) { order.parts = parts; });
+  return services.orders.change(path, [&](ManuscriptOrder& order) { order.parts = parts; });
 }
 
 Result<std::vector<ManuscriptPart>> listParts(const std::string& path) {
@@ -60,12 +60,13 @@ Result<std::vector<ManuscriptPart>> listParts(const std::string& path) {
 }
 
 // Restoring from the trash fills the same folder: both take turns in
-// `moves`, so two never pick the same name.
-Result<std::string> promoteSceneToChapter(DocumentMoves& moves, const std::string& path,
+// `services.moves`, so two never pick the same name.
+Result<std::string> promoteSceneToChapter(Services& services, const std::string& path,
                                           const std::string& filename) {
   auto name = safeName(filename);
   if (!name) return fail(name.error());
-  return moves.moveToFreeName(docDir(path, "scene") / *name, docDir(path, "chapter"), *name);
+  return services.moves.moveToFreeName(docDir(path, "scene") / *name, docDir(path, "chapter"),
+                                       *name);
 }
 
 }  // namespace oak

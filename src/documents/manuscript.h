@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/records.h"
-#include "core/shell.h"
+#include "core/services.h"
 #include "documents/doc_files.h"
 #include "documents/manuscript_order.h"
 
@@ -20,20 +20,20 @@ Result<std::string> readScene(const std::string& path, const std::string& filena
 Status writeChapter(const std::string& path, const std::string& filename,
                     const std::string& content);
 Status writeScene(const std::string& path, const std::string& filename, const std::string& content);
-Status setManuscriptOrder(ManuscriptOrderWriter& orders, const std::string& path,
-                          const std::string& kind, const std::vector<std::string>& names);
+Status setManuscriptOrder(Services& services, const std::string& path, const std::string& kind,
+                          const std::vector<std::string>& names);
 Result<std::vector<ManuscriptPart>> listParts(const std::string& path);
-Status setParts(ManuscriptOrderWriter& orders, const std::string& path,
+Status setParts(Services& services, const std::string& path,
                 const std::vector<ManuscriptPart>& parts);
-Result<std::string> promoteSceneToChapter(DocumentMoves& moves, const std::string& path,
+Result<std::string> promoteSceneToChapter(Services& services, const std::string& path,
                                           const std::string& filename);
 
-Result<ProjectMeta> setManuscriptFormat(ManuscriptOrderWriter& orders, const std::string& path,
+Result<ProjectMeta> setManuscriptFormat(Services& services, const std::string& path,
                                         const std::string& format);
 
 // Asks where the export goes: the path written, or "" when the writer
 // cancels.
-Result<std::string> exportManuscript(Shell& shell, const std::string& path,
+Result<std::string> exportManuscript(Services& services, const std::string& path,
                                      const std::string& format);
 
 }  // namespace oak

@@ -74,7 +74,7 @@ std::string defaultExportName(const std::string& projectName, const std::string&
 
 }  // namespace
 
-Result<std::string> exportManuscript(Shell& shell, const std::string& path,
+Result<std::string> exportManuscript(Services& services, const std::string& path,
                                      const std::string& format) {
   const std::string exportFormat = format == "txt" ? "txt" : "md";
   auto meta = readProjectMeta(path);
@@ -90,7 +90,7 @@ Result<std::string> exportManuscript(Shell& shell, const std::string& path,
   dialog.filters = {exportFormat == "txt" ? FileFilter{"Plain text (*.txt)", "*.txt"}
                                           : FileFilter{"Markdown (*.md)", "*.md"}};
   dialog.canCreateFolders = true;
-  auto chosen = shell.chooseSaveFile(dialog);
+  auto chosen = services.shell().chooseSaveFile(dialog);
   if (!chosen) return fail(chosen.error());
   if (chosen->empty()) return std::string();
   if (auto written = writeFileAtomic(*chosen, *text); !written) return fail(written.error());

@@ -148,10 +148,11 @@ Status writeAtlas(const std::string& path, const std::string& content) {
   return writeNamed(worldFolder(path), "atlas.json", content, FolderRule::create);
 }
 
-Result<std::string> importMapImage(Shell& shell, const std::string& path) {
-  auto chosen = shell.chooseOpenFile({.title = "Choose a map image",
-                                      .filters = {{"Images (*.png;*.jpg;*.jpeg;*.gif;*.webp;*.svg)",
-                                                   "*.png;*.jpg;*.jpeg;*.gif;*.webp;*.svg"}}});
+Result<std::string> importMapImage(Services& services, const std::string& path) {
+  auto chosen = services.shell().chooseOpenFile(
+      {.title = "Choose a map image",
+       .filters = {{"Images (*.png;*.jpg;*.jpeg;*.gif;*.webp;*.svg)",
+                    "*.png;*.jpg;*.jpeg;*.gif;*.webp;*.svg"}}});
   if (!chosen) return fail(chosen.error());
   if (chosen->empty()) return std::string();
   auto bytes = readFile(*chosen);
@@ -170,8 +171,8 @@ Result<std::string> readMapImage(const std::string& path, const std::string& fil
   return readNamed(mapsFolder(path), filename);
 }
 
-Result<std::string> importNotesText(Shell& shell) {
-  auto chosen = shell.chooseOpenFile(
+Result<std::string> importNotesText(Services& services) {
+  auto chosen = services.shell().chooseOpenFile(
       {.title = "Choose a notes file",
        .filters = {{"Text files (*.txt;*.md;*.markdown;*.csv)", "*.txt;*.md;*.markdown;*.csv"}}});
   if (!chosen) return fail(chosen.error());

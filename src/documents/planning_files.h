@@ -8,7 +8,7 @@
 
 #include "core/records.h"
 #include "core/result.h"
-#include "core/shell.h"
+#include "core/services.h"
 
 namespace oak {
 
@@ -46,12 +46,12 @@ Result<std::string> readAtlas(const std::string& path);
 Status writeAtlas(const std::string& path, const std::string& content);
 // Asks for an image and copies it into the maps folder: its stored name, or
 // "" when the writer cancels.
-Result<std::string> importMapImage(Shell& shell, const std::string& path);
+Result<std::string> importMapImage(Services& services, const std::string& path);
 // A stored map image's bytes; served to the page by address (map_image_route.h).
 Result<std::string> readMapImage(const std::string& path, const std::string& filename);
 // Asks for a text file and answers its content, or "" when the writer
 // cancels.
-Result<std::string> importNotesText(Shell& shell);
+Result<std::string> importNotesText(Services& services);
 
 // The media type of a stored map image, by its extension (any letter case).
 std::string mapImageMime(std::string_view extension);

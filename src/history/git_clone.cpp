@@ -12,6 +12,7 @@
 #include "history/git_errors.h"
 #include "history/git_remote.h"
 #include "history/git_repo.h"
+#include "store/folder_grants.h"
 #include "store/project.h"
 
 namespace oak {
@@ -76,12 +77,11 @@ void removeFolder(const fs::path& folder) {
 
 }  // namespace
 
-Result<std::optional<Project>> gitClone(Shell& shell, GrantedFolders& grants,
-                                        const AppConfig& config, SecretBackend& secrets,
-                                        const std::string& address) {
+Result<std::optional<Project>> gitClone(Services& services, const std::string& address) {
+  const AppConfig& config = services.config;
   std::string typed(trimSpace(address));
   if (typed.empty()) return fail("enter a repository URL");
-  auto chosen = chooseNewBookPlace(shell, "Choose where to clone the project");
+  auto chosen = chooseNewBookPlace(services.shell(), "Choose where to clone the project");
   if (!chosen) return fail(chosen.error());
   if (chosen->empty()) return std::nullopt;
 
@@ -92,7 +92,7 @@ Result<std::optional<Project>> gitClone(Shell& shell, GrantedFolders& grants,
   if (*exists) {
     auto meta = readProjectMeta(folder);
     if (!meta) return fail(folderExists(name));
-    grants.remember(folder.string());
+    services.grants.remember(folder.string());
     return Project{folder.string(), std::move(*meta)};
   }
   // Made here and only here, so that cleaning up after a failure can never
@@ -103,7 +103,7 @@ Result<std::optional<Project>> gitClone(Shell& shell, GrantedFolders& grants,
   }
 
   std::string url = fetchURL(typed, config.githubWebURL);
-  Transfer transfer = transferTo(url, config, secrets);
+  Transfer transfer = transferTo(url, config, services.secrets);
   if (auto cloned = cloneInto(folder, url, transfer); !cloned) {
     removeFolder(folder);
     return fail(friendlyCloneError(typed, cloned.error(), config.githubWebURL));
@@ -114,7 +114,7 @@ Result<std::optional<Project>> gitClone(Shell& shell, GrantedFolders& grants,
     return wrap("that repository isn’t an Oakscribe project, so the downloaded copy was removed: ",
                 meta.error());
   }
-  grants.remember(folder.string());
+  services.grants.remember(folder.string());
   return Project{folder.string(), std::move(*meta)};
 }
 

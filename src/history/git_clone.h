@@ -5,16 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "core/config.h"
 #include "core/records.h"
-#include "core/shell.h"
-#include "history/credential_store.h"
-#include "store/folder_grants.h"
+#include "core/services.h"
 
 namespace oak {
 
-Result<std::optional<Project>> gitClone(Shell& shell, GrantedFolders& grants,
-                                        const AppConfig& config, SecretBackend& secrets,
-                                        const std::string& address);
+Result<std::optional<Project>> gitClone(Services& services, const std::string& address);
 
 }  // namespace oak

@@ -114,6 +114,10 @@ GitCommitInfo commitInfo(const git_commit* commit) {
   return {std::string(hash, 7), commitDate(git_commit_author(commit)->when), message};
 }
 
+AuthorFallback authorFallback(Services& services) {
+  return {services.secrets, services.config.fallbackEmail};
+}
+
 }  // namespace
 
 Result<GitState> gitStatus(const std::string& folder, SecretBackend& secrets) {
@@ -231,7 +235,11 @@ std::pair<std::int64_t, std::int64_t> aheadBehind(git_repository* repo, const st
   return {static_cast<std::int64_t>(ahead), static_cast<std::int64_t>(behind)};
 }
 
-Result<GitState> gitInit(const AuthorFallback& author, const std::string& path) {
+Result<GitState> gitStatus(Services& services, const std::string& path) {
+  return gitStatus(path, services.secrets);
+}
+
+Result<GitState> gitInit(Services& services, const std::string& path) {
   auto existing = openRepository(path);
   if (!existing && isOwnedByOtherUser(existing.error())) return fail(existing.error());
   if (!existing) {
@@ -243,22 +251,22 @@ Result<GitState> gitInit(const AuthorFallback& author, const std::string& path) 
     RepoHandle repo(created);
     BookPath ignore = bookRoot(path) / ".gitignore";
     if (!existsInBook(ignore).value_or(true)) (void)writeBookFile(ignore, kIgnoreFile);
-    auto committed = commitAll(repo.get(), "Initial version", author);
+    auto committed = commitAll(repo.get(), "Initial version", authorFallback(services));
     if (!committed) return fail(committed.error());
   }
-  return gitStatus(path, author.secrets);
+  return gitStatus(services, path);
 }
 
-Result<GitState> gitCommit(const AuthorFallback& author, const std::string& path,
+Result<GitState> gitCommit(Services& services, const std::string& path,
                            const std::string& message) {
   auto repo = openRepository(path);
   if (!repo) return fail(repo.error());
   if (auto atRest = checkOnBranchAtRest(repo->get()); !atRest) return fail(atRest.error());
   std::string text(trimSpace(message));
   if (text.empty()) text = "Snapshot " + nowStamp();
-  auto committed = commitAll(repo->get(), text, author);
+  auto committed = commitAll(repo->get(), text, authorFallback(services));
   if (!committed) return fail(committed.error());
-  return gitStatus(path, author.secrets);
+  return gitStatus(services, path);
 }
 
 Result<std::vector<GitCommitInfo>> gitLog(const std::string& path, std::int64_t count) {

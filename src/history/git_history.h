@@ -11,6 +11,7 @@
 
 #include "core/records.h"
 #include "core/result.h"
+#include "core/services.h"
 #include "history/git_repo.h"
 
 namespace oak {
@@ -26,13 +27,13 @@ struct AuthorFallback {
 // The state of the project's history and of the GitHub sign-in. Fails only
 // for a history that belongs to another user: "no history" would be wrong.
 Result<GitState> gitStatus(const std::string& folder, SecretBackend& secrets);
+Result<GitState> gitStatus(Services& services, const std::string& path);
 
 // The history operations. Turning history on again is harmless; an empty
 // message becomes "Snapshot <time>"; the log lists `count` versions (20
 // when not positive), newest first, and is empty without a history.
-Result<GitState> gitInit(const AuthorFallback& author, const std::string& path);
-Result<GitState> gitCommit(const AuthorFallback& author, const std::string& path,
-                           const std::string& message);
+Result<GitState> gitInit(Services& services, const std::string& path);
+Result<GitState> gitCommit(Services& services, const std::string& path, const std::string& message);
 Result<std::vector<GitCommitInfo>> gitLog(const std::string& path, std::int64_t count);
 
 // Stages every change (deletions included) and commits it. False, and no

@@ -182,7 +182,15 @@ Result<GitState> gitPush(const AppConfig& config, SecretBackend& secrets, const 
   return gitStatus(path, secrets);
 }
 
-Result<GitState> gitPull(const AppConfig& config, SecretBackend& secrets, const std::string& path) {
+Result<GitState> gitSetRemote(Services& services, const std::string& path, const std::string& url) {
+  return gitSetRemote(services.secrets, path, url);
+}
+
+Result<GitState> gitPush(Services& services, const std::string& path) {
+  return gitPush(services.config, services.secrets, path);
+}
+
+Result<GitState> gitPull(Services& services, const std::string& path) {
   auto repo = openRepository(path);
   if (!repo) return fail(repo.error());
   if (auto atRest = checkOnBranchAtRest(repo->get()); !atRest) return fail(atRest.error());
@@ -192,11 +200,11 @@ Result<GitState> gitPull(const AppConfig& config, SecretBackend& secrets, const 
   if (!changes) return fail(changes.error());
   if (*changes > 0) return fail(kUnsavedChanges);
   std::string ref = "refs/heads/" + currentBranch(repo->get());
-  std::string url = fetchURL(stored, config.githubWebURL);
+  std::string url = fetchURL(stored, services.config.githubWebURL);
   auto remote = connectionTo(repo->get(), url);
   if (!remote) return fail(remote.error());
 
-  Transfer transfer = transferTo(url, config, secrets);
+  Transfer transfer = transferTo(url, services.config, services.secrets);
   git_fetch_options options = GIT_FETCH_OPTIONS_INIT;
   options.callbacks = transfer.callbacks();
   char* refspecs[] = {const_cast<char*>(kTrackingMapping)};
@@ -207,7 +215,7 @@ Result<GitState> gitPull(const AppConfig& config, SecretBackend& secrets, const 
   auto theirs = advertised(remote->get(), ref);
   if (!theirs) return fail(theirs.error());
   if (auto moved = fastForward(repo->get(), ref, *theirs); !moved) return fail(moved.error());
-  return gitStatus(path, secrets);
+  return gitStatus(services, path);
 }
 
 }  // namespace oak

@@ -6,6 +6,7 @@
 
 #include "core/config.h"
 #include "core/records.h"
+#include "core/services.h"
 #include "history/git_transfer.h"
 
 namespace oak {
@@ -23,9 +24,13 @@ Transfer transferTo(const std::string& url, const AppConfig& config, SecretBacke
 
 // The backup operations: connecting the book to an address (empty: none),
 // sending its versions there, and getting the latest without merging.
+Result<GitState> gitSetRemote(Services& services, const std::string& path, const std::string& url);
+Result<GitState> gitPush(Services& services, const std::string& path);
+Result<GitState> gitPull(Services& services, const std::string& path);
+// The same two for a new GitHub repository, which has only the settings
+// and the store.
 Result<GitState> gitSetRemote(SecretBackend& secrets, const std::string& path,
                               const std::string& url);
 Result<GitState> gitPush(const AppConfig& config, SecretBackend& secrets, const std::string& path);
-Result<GitState> gitPull(const AppConfig& config, SecretBackend& secrets, const std::string& path);
 
 }  // namespace oak

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "store/book_files.h"
+#include "store/folder_grants.h"
 #include "store/project.h"
 
 namespace oak {
@@ -25,17 +26,27 @@ std::optional<std::string> notAFolder(const std::string& folder) {
 
 }  // namespace
 
-Result<Project> openChosenFolder(GrantedFolders& grants, const std::string& folder) {
-  auto project = loadProject(grants, folder);
-  if (project) grants.remember(folder);
+Result<Project> openChosenFolder(Services& services, const std::string& folder) {
+  auto project = loadProject(services, folder);
+  if (project) services.grants.remember(folder);
   return project;
 }
 
-Result<Project> openBookFromCommandLine(GrantedFolders& grants, const std::string& folder) {
+Result<std::optional<Project>> openProject(Services& services) {
+  auto chosen = services.shell().chooseFolder(
+      {.title = "Open a project folder", .defaultDir = "", .canCreateFolders = false});
+  if (!chosen) return fail(chosen.error());
+  if (chosen->empty()) return std::nullopt;
+  auto project = openChosenFolder(services, *chosen);
+  if (!project) return fail(project.error());
+  return std::move(*project);
+}
+
+Result<Project> openBookFromCommandLine(Services& services, const std::string& folder) {
   const std::string cannot = "Oakscribe could not open “" + folder + "”: ";
   if (auto why = notAFolder(folder)) return fail(cannot + *why);
   if (auto checked = checkFolderPath(folder); !checked) return wrap(cannot, checked.error());
-  auto project = openChosenFolder(grants, folder);
+  auto project = openChosenFolder(services, folder);
   if (!project) return wrap(cannot, project.error());
   return project;
 }

@@ -6,10 +6,9 @@
 #include <cstdlib>
 
 #include "core/text.h"
-#include "documents/text_form.h"
 #include "store/book_files.h"
 #include "store/book_lock.h"
-#include "store/open_book.h"
+#include "store/folder_grants.h"
 #include "store/seeds.h"
 #include "store/stale_temp_files.h"
 
@@ -113,12 +112,11 @@ Result<std::string> chooseNewBookPlace(Shell& shell, std::string title) {
   return chosen;
 }
 
-Result<std::optional<Project>> createProject(Shell& shell, GrantedFolders& grants,
-                                             const std::string& name) {
+Result<std::optional<Project>> createProject(Services& services, const std::string& name) {
   std::string trimmed(trimSpace(name));
   if (trimmed.empty()) return fail("project name cannot be empty");
 
-  auto chosen = chooseNewBookPlace(shell, "Choose where to create your project");
+  auto chosen = chooseNewBookPlace(services.shell(), "Choose where to create your project");
   if (!chosen) return fail(chosen.error());
   if (chosen->empty()) return std::nullopt;
 
@@ -132,18 +130,8 @@ Result<std::optional<Project>> createProject(Shell& shell, GrantedFolders& grant
   if (auto made = scaffoldProject(folder, meta); !made) {
     return wrap("could not create project: ", made.error());
   }
-  grants.remember(folder.string());
+  services.grants.remember(folder.string());
   return Project{folder.string(), std::move(meta)};
-}
-
-Result<std::optional<Project>> openProject(Shell& shell, GrantedFolders& grants) {
-  auto chosen = shell.chooseFolder(
-      {.title = "Open a project folder", .defaultDir = "", .canCreateFolders = false});
-  if (!chosen) return fail(chosen.error());
-  if (chosen->empty()) return std::nullopt;
-  auto project = openChosenFolder(grants, *chosen);
-  if (!project) return fail(project.error());
-  return std::move(*project);
 }
 
 Error loadFailure(const Error& cause) {
@@ -156,8 +144,8 @@ Error loadFailure(const Error& cause) {
 
 Error saveFailure(const Error& cause) { return wrap("could not save project: ", cause).error(); }
 
-Result<Project> loadProject(GrantedFolders& grants, const std::string& path) {
-  grants.unlock(path);
+Result<Project> loadProject(Services& services, const std::string& path) {
+  services.grants.unlock(path);
   auto meta = readProjectMeta(path);
   if (!meta) return fail(loadFailure(meta.error()));
   removeStaleTempFiles(path);

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/records.h"
+#include "core/services.h"
 #include "core/shell.h"
 #include "store/files.h"
-#include "store/folder_grants.h"
 
 namespace oak {
 
@@ -38,12 +38,10 @@ Status checkNotInsideBook(const fs::path& folder);
 // book): the chosen folder, or "" when the writer cancels.
 Result<std::string> chooseNewBookPlace(Shell& shell, std::string title);
 
-// The project operations; a folder chosen or opened is granted for later
-// runs.
-Result<std::optional<Project>> createProject(Shell& shell, GrantedFolders& grants,
-                                             const std::string& name);
-Result<std::optional<Project>> openProject(Shell& shell, GrantedFolders& grants);
-Result<Project> loadProject(GrantedFolders& grants, const std::string& path);
+// The project operations; a folder chosen is granted for later runs (the
+// open dialog's operation is in open_book.h).
+Result<std::optional<Project>> createProject(Services& services, const std::string& name);
+Result<Project> loadProject(Services& services, const std::string& path);
 Result<ProjectMeta> saveProjectMeta(const std::string& path, const ProjectMeta& meta);
 
 }  // namespace oak

@@ -324,27 +324,27 @@ std::vector<TrashItem>::iterator findEntry(std::vector<TrashItem>& items, const 
 
 }  // namespace
 
-Status Trash::deleteChapter(const std::string& path, const std::string& filename) {
-  return trashDoc(mu_, path, "chapter", filename);
+Status deleteChapter(Services& services, const std::string& path, const std::string& filename) {
+  return trashDoc(services.trashMu, path, "chapter", filename);
 }
 
-Status Trash::deleteScene(const std::string& path, const std::string& filename) {
-  return trashDoc(mu_, path, "scene", filename);
+Status deleteScene(Services& services, const std::string& path, const std::string& filename) {
+  return trashDoc(services.trashMu, path, "scene", filename);
 }
 
-Status Trash::deleteCharacter(const std::string& path, const std::string& filename) {
-  return trashDoc(mu_, path, "character", filename);
+Status deleteCharacter(Services& services, const std::string& path, const std::string& filename) {
+  return trashDoc(services.trashMu, path, "character", filename);
 }
 
-Status Trash::deleteCodexEntry(const std::string& path, const std::string& filename) {
-  return trashDoc(mu_, path, "codex", filename);
+Status deleteCodexEntry(Services& services, const std::string& path, const std::string& filename) {
+  return trashDoc(services.trashMu, path, "codex", filename);
 }
 
-Status Trash::deleteItem(const std::string& path, const std::string& kind, const std::string& title,
-                         const std::string& payload) {
+Status deleteItem(Services& services, const std::string& path, const std::string& kind,
+                  const std::string& title, const std::string& payload) {
   if (isDocumentKind(kind)) return fail(quote(kind) + " is a document kind; use its Delete method");
   if (trimSpace(kind).empty()) return fail("a trashed item needs a kind");
-  std::lock_guard lock(mu_);
+  std::lock_guard lock(services.trashMu);
   if (auto made = makeBookFolders(trashItemsFolder(path)); !made) return made;
   auto items = indexForChange(path);
   if (!items) return fail(items.error());
@@ -360,8 +360,8 @@ Status Trash::deleteItem(const std::string& path, const std::string& kind, const
   return writeTrashIndex(path, *items);
 }
 
-Result<std::vector<TrashItem>> Trash::listTrash(const std::string& path) {
-  std::lock_guard lock(mu_);
+Result<std::vector<TrashItem>> listTrash(Services& services, const std::string& path) {
+  std::lock_guard lock(services.trashMu);
   std::vector<TrashItem> items = withStraysTakenIn(path, readTrashIndex(path));
   for (TrashItem& item : items) item.projectPath = path;
   std::stable_sort(items.begin(), items.end(), [](const TrashItem& a, const TrashItem& b) {
@@ -370,15 +370,16 @@ Result<std::vector<TrashItem>> Trash::listTrash(const std::string& path) {
   return items;
 }
 
-Result<RestoreResult> Trash::restoreTrashItem(const std::string& path, const std::string& id) {
-  std::lock_guard lock(mu_);
+Result<RestoreResult> restoreTrashItem(Services& services, const std::string& path,
+                                       const std::string& id) {
+  std::lock_guard lock(services.trashMu);
   std::vector<TrashItem> items = readTrashIndex(path).items;
   auto entry = findEntry(items, id);
   if (entry == items.end()) return fail("that item is no longer in the trash");
   TrashItem restored = *entry;
   RestoreResult result{restored.kind, "", ""};
   if (isFileKind(restored.kind)) {
-    auto name = restoreDocument(moves_, path, restored);
+    auto name = restoreDocument(services.moves, path, restored);
     if (!name) return fail(name.error());
     result.filename = std::move(*name);
   } else {
@@ -394,8 +395,9 @@ Result<RestoreResult> Trash::restoreTrashItem(const std::string& path, const std
   return result;
 }
 
-Result<RestoreResult> Trash::readTrashItem(const std::string& path, const std::string& id) {
-  std::lock_guard lock(mu_);
+Result<RestoreResult> readTrashItem(Services& services, const std::string& path,
+                                    const std::string& id) {
+  std::lock_guard lock(services.trashMu);
   std::vector<TrashItem> items = readTrashIndex(path).items;
   auto entry = findEntry(items, id);
   if (entry == items.end()) return fail("that item is no longer in the trash");
@@ -407,8 +409,8 @@ Result<RestoreResult> Trash::readTrashItem(const std::string& path, const std::s
   return RestoreResult{entry->kind, "", std::move(*content)};
 }
 
-Status Trash::discardTrashItem(const std::string& path, const std::string& id) {
-  std::lock_guard lock(mu_);
+Status discardTrashItem(Services& services, const std::string& path, const std::string& id) {
+  std::lock_guard lock(services.trashMu);
   std::vector<TrashItem> items = readTrashIndex(path).items;
   auto entry = findEntry(items, id);
   if (entry == items.end()) return {};
@@ -421,8 +423,8 @@ Status Trash::discardTrashItem(const std::string& path, const std::string& id) {
   return {};
 }
 
-Status Trash::emptyTrash(const std::string& path) {
-  std::lock_guard lock(mu_);
+Status emptyTrash(Services& services, const std::string& path) {
+  std::lock_guard lock(services.trashMu);
   // Emptying a trash never used is not an error: the folder is made as on
   // a first deletion.
   if (auto made = makeBookFolders(trashItemsFolder(path)); !made) return made;

@@ -2,12 +2,12 @@
 // The per-project trash: .trash/index.json lists the entries, .trash/items
 // holds one stored file per entry.
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/records.h"
+#include "core/services.h"
 #include "documents/doc_files.h"
 #include "store/book_files.h"
 
@@ -35,30 +35,24 @@ inline constexpr std::string_view kRecoveredTitle = "Recovered item";
 // A listing takes in at most this many such files; the next one goes on.
 inline constexpr std::size_t kStraysPerListing = 500;
 
-// The trash operations. Changes to a trash take turns under its own lock;
-// a document put back takes its name in `moves`, like a promotion.
-class Trash {
- public:
-  explicit Trash(DocumentMoves& moves) : moves_(moves) {}
-
-  Status deleteChapter(const std::string& path, const std::string& filename);
-  Status deleteScene(const std::string& path, const std::string& filename);
-  Status deleteCharacter(const std::string& path, const std::string& filename);
-  Status deleteCodexEntry(const std::string& path, const std::string& filename);
-  // Any other kind: a board item whose payload the interface keeps.
-  Status deleteItem(const std::string& path, const std::string& kind, const std::string& title,
-                    const std::string& payload);
-  Result<std::vector<TrashItem>> listTrash(const std::string& path);
-  Result<RestoreResult> restoreTrashItem(const std::string& path, const std::string& id);
-  // A board item's stored text, left in the trash: the interface puts it
-  // back into its board first and discards the entry after.
-  Result<RestoreResult> readTrashItem(const std::string& path, const std::string& id);
-  Status discardTrashItem(const std::string& path, const std::string& id);
-  Status emptyTrash(const std::string& path);
-
- private:
-  DocumentMoves& moves_;
-  std::mutex mu_;
-};
+// The trash operations. Changes to a trash take turns under
+// services.trashMu; a document put back takes its name in services.moves,
+// like a promotion.
+Status deleteChapter(Services& services, const std::string& path, const std::string& filename);
+Status deleteScene(Services& services, const std::string& path, const std::string& filename);
+Status deleteCharacter(Services& services, const std::string& path, const std::string& filename);
+Status deleteCodexEntry(Services& services, const std::string& path, const std::string& filename);
+// Any other kind: a board item whose payload the interface keeps.
+Status deleteItem(Services& services, const std::string& path, const std::string& kind,
+                  const std::string& title, const std::string& payload);
+Result<std::vector<TrashItem>> listTrash(Services& services, const std::string& path);
+Result<RestoreResult> restoreTrashItem(Services& services, const std::string& path,
+                                       const std::string& id);
+// A board item's stored text, left in the trash: the interface puts it
+// back into its board first and discards the entry after.
+Result<RestoreResult> readTrashItem(Services& services, const std::string& path,
+                                    const std::string& id);
+Status discardTrashItem(Services& services, const std::string& path, const std::string& id);
+Status emptyTrash(Services& services, const std::string& path);
 
 }  // namespace oak

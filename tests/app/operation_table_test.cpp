@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
 #include "store/project.h"
 #include "support/project_fixture.h"
 
@@ -12,7 +17,7 @@ using test::readText;
 
 class OperationTableTest : public test::ProjectTest {
  protected:
-  OperationTableTest() : table(app) {}
+  OperationTableTest() : table(app.services()) {}
   CallOutcome call(const std::string& name, Json args) { return table.call(name, args); }
   OperationTable table;
 };
@@ -91,6 +96,74 @@ TEST_F(OperationTableTest, ResultsAndFailuresTravelAsJson) {
   ASSERT_EQ(loaded.status, CallStatus::ok) << loaded.error;
   EXPECT_EQ(loaded.result["path"], path);
   EXPECT_EQ(loaded.result["meta"]["name"], "Book");
+}
+
+// api.ts holds one wrapper per operation, "Name: (param: type, ...) =>
+// op<R>("Name", param, ...)": the parameters it sends, in order, read as the
+// kinds the table decodes (a watched call sends them as a list, followed by
+// its options).
+std::string kindOfType(const std::string& type) {
+  if (type.ends_with("[]")) return "list of " + kindOfType(type.substr(0, type.size() - 2));
+  if (type == "string" || std::regex_match(type, std::regex(R"("[^"]*"( \| "[^"]*")*)"))) {
+    return "text";
+  }
+  if (type == "number") return "integer";
+  if (type == "boolean") return "boolean";
+  return "record";
+}
+
+std::vector<std::string> splitList(const std::string& list) {
+  std::vector<std::string> items;
+  std::stringstream in(list);
+  for (std::string item; std::getline(in, item, ',');) {
+    const auto first = item.find_first_not_of(" \n");
+    if (first != std::string::npos) items.push_back(item.substr(first));
+  }
+  return items;
+}
+
+ArgumentKinds kindsSent(const std::string& parameters, std::string sent) {
+  std::map<std::string, std::string> types;
+  for (const std::string& parameter : splitList(parameters)) {
+    const std::size_t colon = parameter.find(": ");
+    types[parameter.substr(0, colon)] =
+        parameter.substr(colon + 2, parameter.find(" = ") - colon - 2);
+  }
+  if (sent.starts_with("[")) sent = sent.substr(1, sent.find(']') - 1);
+  ArgumentKinds kinds;
+  for (const std::string& name : splitList(sent)) {
+    kinds.push_back(types.contains(name) ? kindOfType(types[name]) : "not a parameter: " + name);
+  }
+  return kinds;
+}
+
+std::map<std::string, ArgumentKinds> interfaceOperations() {
+  std::ifstream file(OAKSCRIBE_TEST_CASES "/../../frontend/src/bridge/api.ts");
+  const std::string api{std::istreambuf_iterator<char>(file), {}};
+  const std::regex wrapper(
+      R"re(\w+: \(([^)]*)\) =>\s*\w+<[^(]*>\("(\w+)",?\s*(\[[^\]]*\]|[^)]*)\))re");
+  std::map<std::string, ArgumentKinds> out;
+  for (auto it = std::sregex_iterator(api.begin(), api.end(), wrapper);
+       it != std::sregex_iterator(); ++it) {
+    out.emplace((*it)[2], kindsSent((*it)[1], (*it)[3]));
+  }
+  return out;
+}
+
+std::vector<std::string> namesOf(const std::map<std::string, ArgumentKinds>& operations) {
+  std::vector<std::string> names;
+  for (const auto& [name, kinds] : operations) names.push_back(name);
+  return names;
+}
+
+TEST_F(OperationTableTest, TheInterfaceNamesEveryOperationWithItsArgumentsInOrder) {
+  const auto wrappers = interfaceOperations();
+  const auto operations = table.signatures();
+  ASSERT_FALSE(wrappers.empty());
+  EXPECT_EQ(namesOf(wrappers), namesOf(operations));
+  for (const auto& [name, kinds] : operations) {
+    if (wrappers.contains(name)) EXPECT_EQ(wrappers.at(name), kinds) << name;
+  }
 }
 
 }  // namespace

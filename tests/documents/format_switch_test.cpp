@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "documents/manuscript.h"
 #include "documents/manuscript_order.h"
 #include "store/files.h"
 #include "store/project.h"
@@ -55,7 +56,7 @@ TEST_F(FormatSwitchTest, SwitchesDocumentsAndTheNamesThatPointAtThem) {
       "\"both\": [\"s1.md\",\"chapter-01.md\"], \"quoted\": \"\\\"s1.md\\\"\"}]\n}\n";
   writeText(file("outline.json"), outline);
 
-  auto saved = app.SetManuscriptFormat(path, "txt");
+  auto saved = setManuscriptFormat(app.services(), path, "txt");
   ASSERT_TRUE(saved) << saved.error().message;
   EXPECT_EQ(saved->manuscriptFormat, "txt");
   EXPECT_EQ(format(), "txt");
@@ -96,7 +97,7 @@ TEST_F(FormatSwitchTest, SwitchesDocumentsAndTheNamesThatPointAtThem) {
             "\"both\": [\"s1.txt\",\"chapter-01.txt\"], \"quoted\": \"\\\"s1.md\\\"\"}]\n}\n");
 
   // And back: every .txt document is now Markdown, titles as "# " headings.
-  ASSERT_TRUE(app.SetManuscriptFormat(path, "md"));
+  ASSERT_TRUE(setManuscriptFormat(app.services(), path, "md"));
   files = snapshot();
   EXPECT_EQ(files["manuscript/chapter-01.md"], "# The Ford\n\nThey crossed.\n");
   EXPECT_EQ(files["manuscript/Chapter-02.md"], "# Two\n\nBody\n");
@@ -119,7 +120,8 @@ TEST_F(FormatSwitchTest, TheSameFormatOnlyRefreshesTheStamp) {
   writeText(file("manuscript/stray.txt"), "stray\n");
   auto before = snapshot();
 
-  auto saved = app.SetManuscriptFormat(path, "MD");  // anything but "txt" means Markdown
+  auto saved =
+      setManuscriptFormat(app.services(), path, "MD");  // anything but "txt" means Markdown
   ASSERT_TRUE(saved) << saved.error().message;
   EXPECT_EQ(saved->manuscriptFormat, "md");
   EXPECT_NE(saved->updatedAt, "2000-01-01T00:00:00Z");
@@ -132,7 +134,7 @@ TEST_F(FormatSwitchTest, TheSameFormatOnlyRefreshesTheStamp) {
 TEST_F(FormatSwitchTest, WithoutScenesOrOrderTheChaptersStillSwitch) {
   writeText(file("manuscript/c.md"), "# C\n\nbody\n");
   fs::remove(file("outline.json"));
-  ASSERT_TRUE(app.SetManuscriptFormat(path, "txt"));
+  ASSERT_TRUE(setManuscriptFormat(app.services(), path, "txt"));
   EXPECT_EQ(readText(file("manuscript/c.txt")), "C\n\nbody\n");
   EXPECT_EQ(readText(file("manuscript/order.json")),
             "{\n  \"chapters\": null,\n  \"scenes\": null,\n  \"parts\": null\n}\n");
@@ -169,7 +171,7 @@ TEST_F(FormatSwitchTest, ANameClashStopsTheSwitchBeforeAnyChange) {
     writeText(file("manuscript/order.json"), R"({"chapters": ["chapter-01.md"]})");
     auto before = snapshot();
 
-    auto saved = app.SetManuscriptFormat(path, "txt");
+    auto saved = setManuscriptFormat(app.services(), path, "txt");
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().message, c.message);
     EXPECT_EQ(snapshot(), before);
@@ -191,7 +193,7 @@ TEST_F(FormatSwitchTest, AFailurePartWayLeavesTheRestForTheNextRun) {
   {
     test::OrdinaryUser user;
     if (!user.ready()) GTEST_SKIP() << "cannot act as an ordinary user";
-    saved = app.SetManuscriptFormat(path, "txt");
+    saved = setManuscriptFormat(app.services(), path, "txt");
   }
   ASSERT_FALSE(saved);
   EXPECT_THAT(saved.error().message, testing::HasSubstr("b.md"));
@@ -205,7 +207,7 @@ TEST_F(FormatSwitchTest, AFailurePartWayLeavesTheRestForTheNextRun) {
   // Once mended, a second run converts the rest, and also renames the
   // names the first run converted: their converted twins are there.
   fs::remove(file("manuscript/b.md"));
-  ASSERT_TRUE(app.SetManuscriptFormat(path, "txt"));
+  ASSERT_TRUE(setManuscriptFormat(app.services(), path, "txt"));
   EXPECT_EQ(readText(file("manuscript/c.txt")), "C\n\n");
   EXPECT_EQ(*readManuscriptOrder(book).chapters, (std::vector<std::string>{"a.txt", "c.txt"}));
   EXPECT_EQ(format(), "txt");
@@ -228,7 +230,7 @@ TEST_F(FormatSwitchTest, ARerunContinuesAfterARemovalFailed) {
     if (!user.ready()) GTEST_SKIP() << "cannot act as an ordinary user";
     writeText(file("manuscript/a.md"), "# A\n");
     writeText(file("manuscript/b.md"), "# B\n");
-    stopped = app.SetManuscriptFormat(path, "txt");
+    stopped = setManuscriptFormat(app.services(), path, "txt");
   }
   ASSERT_FALSE(stopped);
   EXPECT_EQ(stopped.error().message,
@@ -237,7 +239,7 @@ TEST_F(FormatSwitchTest, ARerunContinuesAfterARemovalFailed) {
   EXPECT_TRUE(fs::exists(file("manuscript/c.md")));
   EXPECT_EQ(format(), "md");
 
-  auto saved = app.SetManuscriptFormat(path, "txt");
+  auto saved = setManuscriptFormat(app.services(), path, "txt");
   ASSERT_TRUE(saved) << saved.error().message;
   EXPECT_FALSE(fs::exists(file("manuscript/c.md")));
   EXPECT_EQ(readText(file("manuscript/c.txt")), "C\n\n");
@@ -253,7 +255,7 @@ TEST_F(FormatSwitchTest, AnOrderThatCannotBeWrittenStopsBeforeTheOutline) {
   const std::string outline = "{\"file\": \"a.md\"}\n";
   writeText(file("outline.json"), outline);
 
-  ASSERT_FALSE(app.SetManuscriptFormat(path, "txt"));
+  ASSERT_FALSE(setManuscriptFormat(app.services(), path, "txt"));
   EXPECT_EQ(readText(file("manuscript/a.txt")), "A\n\n");
   EXPECT_EQ(readText(file("outline.json")), outline);
   EXPECT_EQ(format(), "md");
@@ -262,7 +264,7 @@ TEST_F(FormatSwitchTest, AnOrderThatCannotBeWrittenStopsBeforeTheOutline) {
 TEST_F(FormatSwitchTest, ANonProjectIsRefused) {
   fs::remove(file("project.json"));
   writeText(file("manuscript/c.md"), "# C\n");
-  auto saved = app.SetManuscriptFormat(path, "txt");
+  auto saved = setManuscriptFormat(app.services(), path, "txt");
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error().message,
             "this folder is not an Oakscribe project (no project.json found)");
@@ -286,14 +288,14 @@ TEST_F(FormatSwitchTest, SavesDuringTheSwitchAreKept) {
     while (!done && !fs::exists(file("manuscript/" + name(0) + ".txt"))) std::this_thread::yield();
     auto meta = readProjectMeta(book).value();
     meta.wordCountGoal = 12345;
-    EXPECT_TRUE(app.SaveProjectMeta(path, meta));
+    EXPECT_TRUE(saveProjectMeta(path, meta));
     for (int n = kChapters - 1; n >= 0 && !done; --n) {
-      if (app.WriteChapter(path, name(n) + ".md", "# C\n\nlate " + std::to_string(n) + "\n")) {
+      if (writeChapter(path, name(n) + ".md", "# C\n\nlate " + std::to_string(n) + "\n")) {
         written.push_back(n);
       }
     }
   });
-  auto switched = app.SetManuscriptFormat(path, "txt");
+  auto switched = setManuscriptFormat(app.services(), path, "txt");
   done = true;
   saves.join();
   ASSERT_TRUE(switched) << switched.error().message;

@@ -4,7 +4,9 @@
 
 #include <csignal>
 
+#include "documents/manuscript.h"
 #include "store/files.h"
+#include "store/project.h"
 #include "support/ordinary_user.h"
 #include "support/project_fixture.h"
 
@@ -22,14 +24,14 @@ class ExportTest : public test::ProjectTest {
     ProjectMeta meta;
     meta.name = name;
     meta.manuscriptFormat = format;
-    ASSERT_TRUE(app.SaveProjectMeta(path, meta));
+    ASSERT_TRUE(saveProjectMeta(path, meta));
   }
 
   // Exports into a file of the temporary folder and returns its text.
   std::string exported(const std::string& format) {
     std::string target = (tmp / ("out." + format)).string();
     shell.queueAnswers({target});
-    auto written = app.ExportManuscript(path, format);
+    auto written = exportManuscript(app.services(), path, format);
     EXPECT_TRUE(written) << written.error().message;
     EXPECT_EQ(written.value_or(""), target);
     return readText(target);
@@ -104,7 +106,7 @@ TEST_F(ExportTest, TheDialogProposesANameFromTheProject) {
   };
   for (const Case& c : cases) {
     setProject(c.projectName, "md");
-    ASSERT_TRUE(app.ExportManuscript(path, c.format));  // cancelled
+    ASSERT_TRUE(exportManuscript(app.services(), path, c.format));  // cancelled
     ShownDialog shown = shell.shownDialogs().back();
     EXPECT_EQ(shown.kind, "save");
     EXPECT_EQ(shown.title, "Export manuscript");
@@ -119,7 +121,7 @@ TEST_F(ExportTest, TheDialogProposesANameFromTheProject) {
 TEST_F(ExportTest, CancellingWritesNothing) {
   writeText(file("manuscript/c1.md"), "# One\n\nBody.\n");
   shell.queueAnswers({""});
-  auto written = app.ExportManuscript(path, "md");
+  auto written = exportManuscript(app.services(), path, "md");
   ASSERT_TRUE(written);
   EXPECT_EQ(*written, "");
   EXPECT_THAT(test::tempLeftovers(tmp.path()), testing::IsEmpty());
@@ -186,13 +188,13 @@ TEST_F(ExportTest, AFailedWriteNamesTheChosenFile) {
     Result<std::string> written;
     if (c.cause == Cause::fullDisk) {
       FileSizeLimit limit(4);
-      written = app.ExportManuscript(path, "md");
+      written = exportManuscript(app.services(), path, "md");
     } else if (c.cause == Cause::readOnly) {
       test::OrdinaryUser user;
       if (!user.ready()) GTEST_SKIP() << "cannot act as an ordinary user";
-      written = app.ExportManuscript(path, "md");
+      written = exportManuscript(app.services(), path, "md");
     } else {
-      written = app.ExportManuscript(path, "md");
+      written = exportManuscript(app.services(), path, "md");
     }
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().message, c.error);
@@ -211,13 +213,13 @@ TEST_F(ExportTest, FailuresComeBeforeTheDialog) {
   {
     test::OrdinaryUser user;
     if (!user.ready()) GTEST_SKIP() << "cannot act as an ordinary user";
-    unreadable = app.ExportManuscript(path, "md");
+    unreadable = exportManuscript(app.services(), path, "md");
   }
   ASSERT_FALSE(unreadable);
   EXPECT_THAT(unreadable.error().message, testing::HasSubstr("broken.md"));
 
   fs::remove(file("project.json"));
-  auto notAProject = app.ExportManuscript(path, "md");
+  auto notAProject = exportManuscript(app.services(), path, "md");
   ASSERT_FALSE(notAProject);
   EXPECT_EQ(notAProject.error().message,
             "this folder is not an Oakscribe project (no project.json found)");

@@ -1,3 +1,5 @@
+#include "documents/manuscript.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +9,7 @@
 #include "documents/manuscript_order.h"
 #include "support/ordinary_user.h"
 #include "support/project_fixture.h"
+#include "trash/trash.h"
 
 namespace oak {
 namespace {
@@ -54,7 +57,7 @@ TEST_F(Manuscript, ListsChaptersAndScenesInTheWritersOrder) {
   writeText(file("manuscript/scenes/s1.md"), "# S1\n\nx");
   writeText(file("manuscript/scenes/s2.txt"), "S2\n\ny z");
 
-  auto chapters = app.ListChapters(path);
+  auto chapters = listChapters(path);
   ASSERT_TRUE(chapters) << chapters.error().message;
   EXPECT_EQ(*chapters, (std::vector<ChapterInfo>{{"chapter-01.md", "Chapter 1", 0},
                                                  {"chapter-02.md", "Two", 2},
@@ -62,9 +65,9 @@ TEST_F(Manuscript, ListsChaptersAndScenesInTheWritersOrder) {
 
   writeText(file("manuscript/order.json"),
             R"({"chapters": ["chapter-10.md", "gone.md"], "scenes": ["s2.txt"]})");
-  EXPECT_EQ(names(app.ListChapters(path).value()),
+  EXPECT_EQ(names(listChapters(path).value()),
             (std::vector<std::string>{"chapter-10.md", "chapter-01.md", "chapter-02.md"}));
-  EXPECT_EQ(app.ListScenes(path).value(),
+  EXPECT_EQ(listScenes(path).value(),
             (std::vector<ChapterInfo>{{"s2.txt", "S2", 2}, {"s1.md", "S1", 1}}));
 }
 
@@ -80,41 +83,41 @@ TEST_F(Manuscript, ADamagedOrderNeverFailsAListing) {
   for (const auto& [order, want] : cases) {
     SCOPED_TRACE(order);
     writeText(file("manuscript/order.json"), order);
-    auto chapters = app.ListChapters(path);
+    auto chapters = listChapters(path);
     ASSERT_TRUE(chapters) << chapters.error().message;
     EXPECT_EQ(names(*chapters), want);
-    EXPECT_TRUE(app.ListParts(path).value().empty());
+    EXPECT_TRUE(listParts(path).value().empty());
   }
 }
 
 TEST_F(Manuscript, MissingFoldersListAsEmpty) {
   fs::remove_all(file("manuscript"));
-  EXPECT_TRUE(app.ListChapters(path).value().empty());
-  EXPECT_TRUE(app.ListScenes(path).value().empty());
-  EXPECT_TRUE(app.ListParts(path).value().empty());
+  EXPECT_TRUE(listChapters(path).value().empty());
+  EXPECT_TRUE(listScenes(path).value().empty());
+  EXPECT_TRUE(listParts(path).value().empty());
 }
 
 TEST_F(Manuscript, ReadsAndWritesTextUnchanged) {
   const std::string text = "# T\r\n\r\n\xff\xfe not UTF-8, kept\n\n\n";
-  ASSERT_TRUE(app.WriteChapter(path, "Chapter 1 (final).md", text));
-  EXPECT_EQ(app.ReadChapter(path, "Chapter 1 (final).md").value(), text);
+  ASSERT_TRUE(writeChapter(path, "Chapter 1 (final).md", text));
+  EXPECT_EQ(readChapter(path, "Chapter 1 (final).md").value(), text);
   EXPECT_EQ(readText(file("manuscript/Chapter 1 (final).md")), text);
 
   ASSERT_FALSE(fs::exists(file("manuscript/scenes")));
-  ASSERT_TRUE(app.WriteScene(path, "s.txt", text));
-  EXPECT_EQ(app.ReadScene(path, "s.txt").value(), text);
+  ASSERT_TRUE(writeScene(path, "s.txt", text));
+  EXPECT_EQ(readScene(path, "s.txt").value(), text);
   EXPECT_TRUE(test::tempLeftovers(book).empty());
 }
 
 TEST_F(Manuscript, ReadingOrWritingWhereThereIsNothingFails) {
-  auto missing = app.ReadChapter(path, "chapter-09.md");
+  auto missing = readChapter(path, "chapter-09.md");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message,
             "open " + file("manuscript/chapter-09.md").string() + ": No such file or directory");
-  EXPECT_FALSE(app.ReadScene(path, "s.md"));
+  EXPECT_FALSE(readScene(path, "s.md"));
 
   fs::remove_all(file("manuscript"));
-  auto written = app.WriteChapter(path, "chapter-01.md", "x");
+  auto written = writeChapter(path, "chapter-01.md", "x");
   ASSERT_FALSE(written);
   EXPECT_TRUE(written.error().message.ends_with(": No such file or directory"));
   EXPECT_FALSE(fs::exists(file("manuscript")));
@@ -129,7 +132,7 @@ TEST_F(Manuscript, AWriteInAReadOnlyFolderKeepsTheOldFileWhole) {
   {
     test::OrdinaryUser user;
     if (!user.ready()) GTEST_SKIP() << "cannot act as an ordinary user";
-    written = app.WriteChapter(path, "chapter-01.md", "# New\n\n");
+    written = writeChapter(path, "chapter-01.md", "# New\n\n");
   }
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().message,
@@ -148,13 +151,13 @@ TEST_F(Manuscript, ConcurrentWritesLeaveOneContentWhole) {
   std::atomic<int> torn{0};
   std::thread reader([&] {
     while (!done) {
-      auto text = app.ReadChapter(path, "chapter-01.md");
+      auto text = readChapter(path, "chapter-01.md");
       if (!text || (*text != first && *text != second && *text != seed)) ++torn;
     }
   });
   for (int round = 0; round < 60; ++round) {
-    std::thread a([&] { EXPECT_TRUE(app.WriteChapter(path, "chapter-01.md", first)); });
-    std::thread b([&] { EXPECT_TRUE(app.WriteChapter(path, "chapter-01.md", second)); });
+    std::thread a([&] { EXPECT_TRUE(writeChapter(path, "chapter-01.md", first)); });
+    std::thread b([&] { EXPECT_TRUE(writeChapter(path, "chapter-01.md", second)); });
     a.join();
     b.join();
     std::string now = readText(file("manuscript/chapter-01.md"));
@@ -171,24 +174,24 @@ TEST_F(Manuscript, RefusedNamesTouchNothing) {
   for (const std::string bad : {"", ".", "..", ".hidden.md", "../project.json", "/", "a/b.md"}) {
     SCOPED_TRACE(bad);
     const std::string message = "invalid filename: " + quote(bad);
-    EXPECT_EQ(app.ReadChapter(path, bad).error().message, message);
-    EXPECT_EQ(app.ReadScene(path, bad).error().message, message);
-    EXPECT_EQ(app.WriteChapter(path, bad, "x").error().message, message);
-    EXPECT_EQ(app.WriteScene(path, bad, "x").error().message, message);
-    EXPECT_EQ(app.PromoteSceneToChapter(path, bad).error().message, message);
+    EXPECT_EQ(readChapter(path, bad).error().message, message);
+    EXPECT_EQ(readScene(path, bad).error().message, message);
+    EXPECT_EQ(writeChapter(path, bad, "x").error().message, message);
+    EXPECT_EQ(writeScene(path, bad, "x").error().message, message);
+    EXPECT_EQ(promoteSceneToChapter(app.services(), path, bad).error().message, message);
   }
   EXPECT_EQ(tree(), before);
 }
 
 TEST_F(Manuscript, SetManuscriptOrderReplacesOneList) {
-  ASSERT_TRUE(app.SetManuscriptOrder(path, "chapter", {"b.md", "a.md"}));
+  ASSERT_TRUE(setManuscriptOrder(app.services(), path, "chapter", {"b.md", "a.md"}));
   EXPECT_EQ(readText(file("manuscript/order.json")),
             "{\n  \"chapters\": [\n    \"b.md\",\n    \"a.md\"\n  ],\n  \"scenes\": null,\n"
             "  \"parts\": null\n}\n");
 
-  ASSERT_TRUE(app.SetManuscriptOrder(path, "scene", {}));
+  ASSERT_TRUE(setManuscriptOrder(app.services(), path, "scene", {}));
   for (const char* kind : {"scenes", "Scene", "", "codex"}) {
-    ASSERT_TRUE(app.SetManuscriptOrder(path, kind, {kind}));
+    ASSERT_TRUE(setManuscriptOrder(app.services(), path, kind, {kind}));
     ManuscriptOrder order = readManuscriptOrder(path);
     EXPECT_EQ(order.chapters, std::vector<std::string>{kind});
     EXPECT_EQ(order.scenes, std::vector<std::string>{});
@@ -200,8 +203,8 @@ TEST_F(Manuscript, PartsAreKeptBesideTheOrder) {
   writeText(file("manuscript/order.json"),
             R"({"chapters": ["b.md", "b.md"], "extra": true, "parts": null})");
   const std::vector<ManuscriptPart> parts = {{"p1", "Part One", "b.md"}, {"p2", "", "gone.md"}};
-  ASSERT_TRUE(app.SetParts(path, parts));
-  EXPECT_EQ(app.ListParts(path).value(), parts);
+  ASSERT_TRUE(setParts(app.services(), path, parts));
+  EXPECT_EQ(listParts(path).value(), parts);
   EXPECT_EQ(readText(file("manuscript/order.json")),
             "{\n  \"chapters\": [\n    \"b.md\",\n    \"b.md\"\n  ],\n  \"scenes\": null,\n"
             "  \"parts\": [\n    {\n      \"id\": \"p1\",\n      \"label\": \"Part One\",\n"
@@ -214,9 +217,11 @@ TEST_F(Manuscript, PartsAreKeptBesideTheOrder) {
 TEST_F(Manuscript, OverlappingOrderChangesKeepEachOther) {
   for (int round = 0; round < 40; ++round) {
     std::string tag = std::to_string(round);
-    std::thread a([&] { EXPECT_TRUE(app.SetManuscriptOrder(path, "chapter", {"c" + tag})); });
-    std::thread b([&] { EXPECT_TRUE(app.SetManuscriptOrder(path, "scene", {"s" + tag})); });
-    std::thread c([&] { EXPECT_TRUE(app.SetParts(path, {{"p" + tag, "", ""}})); });
+    std::thread a(
+        [&] { EXPECT_TRUE(setManuscriptOrder(app.services(), path, "chapter", {"c" + tag})); });
+    std::thread b(
+        [&] { EXPECT_TRUE(setManuscriptOrder(app.services(), path, "scene", {"s" + tag})); });
+    std::thread c([&] { EXPECT_TRUE(setParts(app.services(), path, {{"p" + tag, "", ""}})); });
     a.join();
     b.join();
     c.join();
@@ -231,17 +236,18 @@ TEST_F(Manuscript, PromotionMovesTheSceneUnderAFreeName) {
   writeText(file("manuscript/scenes/chapter-02.md"), "# Scene\n\nx");
   writeText(file("manuscript/chapter-02.md"), "# Kept\n");
   writeText(file("manuscript/scenes/Night.txt"), "Night\n\nDark and cold.");
-  ASSERT_TRUE(app.SetManuscriptOrder(path, "scene", {"chapter-02.md", "Night.txt"}));
+  ASSERT_TRUE(setManuscriptOrder(app.services(), path, "scene", {"chapter-02.md", "Night.txt"}));
   const std::string order = readText(file("manuscript/order.json"));
 
-  EXPECT_EQ(app.PromoteSceneToChapter(path, "chapter-02.md").value(), "chapter-02-restored.md");
+  EXPECT_EQ(promoteSceneToChapter(app.services(), path, "chapter-02.md").value(),
+            "chapter-02-restored.md");
   EXPECT_EQ(readText(file("manuscript/chapter-02-restored.md")), "# Scene\n\nx");
   EXPECT_EQ(readText(file("manuscript/chapter-02.md")), "# Kept\n");
   EXPECT_FALSE(fs::exists(file("manuscript/scenes/chapter-02.md")));
 
   // A plain-text scene stays plain text in a Markdown project.
-  EXPECT_EQ(app.PromoteSceneToChapter(path, "Night.txt").value(), "Night.txt");
-  auto chapters = app.ListChapters(path).value();
+  EXPECT_EQ(promoteSceneToChapter(app.services(), path, "Night.txt").value(), "Night.txt");
+  auto chapters = listChapters(path).value();
   EXPECT_EQ(chapters.back(), (ChapterInfo{"chapter-02.md", "Kept", 0}));
   EXPECT_EQ(std::find_if(chapters.begin(), chapters.end(),
                          [](const ChapterInfo& c) { return c.filename == "Night.txt"; })
@@ -249,7 +255,7 @@ TEST_F(Manuscript, PromotionMovesTheSceneUnderAFreeName) {
             "Night");
   EXPECT_EQ(readText(file("manuscript/order.json")), order);
 
-  auto missing = app.PromoteSceneToChapter(path, "gone.md");
+  auto missing = promoteSceneToChapter(app.services(), path, "gone.md");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message,
             "open " + file("manuscript/scenes/gone.md").string() + ": No such file or directory");
@@ -264,17 +270,18 @@ TEST_F(Manuscript, PromotionAndRestoresAtOnceNeverShareAName) {
     std::multiset<std::string> want = {"promoted"};
     for (int i = 0; i < kTrashed; ++i) {
       writeText(file("manuscript/" + name), "trashed " + std::to_string(i));
-      ASSERT_TRUE(app.DeleteChapter(path, name));
+      ASSERT_TRUE(deleteChapter(app.services(), path, name));
       want.insert("trashed " + std::to_string(i));
     }
     writeText(file("manuscript/scenes/" + name), "promoted");
 
     std::vector<std::thread> moves;
-    moves.emplace_back([&] { EXPECT_TRUE(app.PromoteSceneToChapter(path, name)); });
+    moves.emplace_back([&] { EXPECT_TRUE(promoteSceneToChapter(app.services(), path, name)); });
     // Held in a local: a loop over .value() of the temporary would dangle.
-    const std::vector<TrashItem> trashed = app.ListTrash(path).value();
+    const std::vector<TrashItem> trashed = listTrash(app.services(), path).value();
     for (const TrashItem& item : trashed) {
-      moves.emplace_back([&, id = item.id] { EXPECT_TRUE(app.RestoreTrashItem(path, id)); });
+      moves.emplace_back(
+          [&, id = item.id] { EXPECT_TRUE(restoreTrashItem(app.services(), path, id)); });
     }
     for (std::thread& t : moves) t.join();
 

@@ -25,11 +25,11 @@ class PlanningFiles : public test::ProjectTest {
 
 TEST_F(PlanningFiles, MissingBoardsReadAsTheirSeedsAndAreNotCreated) {
   const std::pair<const char*, Result<std::string>> cases[] = {
-      {"outline", app.ReadOutline(path)},
-      {"note board", app.ReadNoteBoard(path)},
-      {"locations", app.ReadWorldFile(path, "locations.json")},
-      {"lore", app.ReadWorldFile(path, "lore.json")},
-      {"atlas", app.ReadAtlas(path)},
+      {"outline", readOutline(path)},
+      {"note board", readNoteBoard(path)},
+      {"locations", readWorldFile(path, "locations.json")},
+      {"lore", readWorldFile(path, "lore.json")},
+      {"atlas", readAtlas(path)},
   };
   const std::string seeds[] = {outlineSeed(), noteBoardSeed(), locationsSeed(), loreSeed(),
                                atlasSeed()};
@@ -44,45 +44,45 @@ TEST_F(PlanningFiles, MissingBoardsReadAsTheirSeedsAndAreNotCreated) {
 TEST_F(PlanningFiles, WritesPassTheTextThroughUnchanged) {
   const std::string text = "not JSON at all \xff\n";
   fs::create_directories(file("worldbuilding"));
-  ASSERT_TRUE(app.WriteOutline(path, text));
-  ASSERT_TRUE(app.WriteNoteBoard(path, text + "2"));
-  ASSERT_TRUE(app.WriteWorldFile(path, "lore.json", text + "3"));
-  ASSERT_TRUE(app.WriteAtlas(path, text + "4"));
-  EXPECT_EQ(app.ReadOutline(path).value(), text);
-  EXPECT_EQ(app.ReadNoteBoard(path).value(), text + "2");
-  EXPECT_EQ(app.ReadWorldFile(path, "lore.json").value(), text + "3");
-  EXPECT_EQ(app.ReadAtlas(path).value(), text + "4");
+  ASSERT_TRUE(writeOutline(path, text));
+  ASSERT_TRUE(writeNoteBoard(path, text + "2"));
+  ASSERT_TRUE(writeWorldFile(path, "lore.json", text + "3"));
+  ASSERT_TRUE(writeAtlas(path, text + "4"));
+  EXPECT_EQ(readOutline(path).value(), text);
+  EXPECT_EQ(readNoteBoard(path).value(), text + "2");
+  EXPECT_EQ(readWorldFile(path, "lore.json").value(), text + "3");
+  EXPECT_EQ(readAtlas(path).value(), text + "4");
   EXPECT_EQ(readText(file("outline.json")), text);
   EXPECT_TRUE(test::tempLeftovers(book).empty());
 }
 
 TEST_F(PlanningFiles, WritesMakeOnlyTheFoldersTheyOwn) {
-  auto character = app.WriteCharacter(path, "character-01.json", "{}");
+  auto character = writeCharacter(path, "character-01.json", "{}");
   ASSERT_FALSE(character);
   EXPECT_TRUE(character.error().message.ends_with(": No such file or directory"));
-  auto world = app.WriteWorldFile(path, "locations.json", "{}");
+  auto world = writeWorldFile(path, "locations.json", "{}");
   ASSERT_FALSE(world);
   EXPECT_TRUE(world.error().message.ends_with(": No such file or directory"));
   EXPECT_TRUE(tree().empty());
 
-  ASSERT_TRUE(app.WriteCodexEntry(path, "entry-01.json", "{\"a\":1}"));
+  ASSERT_TRUE(writeCodexEntry(path, "entry-01.json", "{\"a\":1}"));
   EXPECT_EQ(readText(file("worldbuilding/codex/entry-01.json")), "{\"a\":1}");
   fs::remove_all(file("worldbuilding"));
-  ASSERT_TRUE(app.WriteAtlas(path, "{}"));
+  ASSERT_TRUE(writeAtlas(path, "{}"));
   EXPECT_EQ(tree(), (std::vector<std::string>{"worldbuilding", "worldbuilding/atlas.json"}));
 
   fs::create_directories(file("characters"));
-  ASSERT_TRUE(app.WriteCharacter(path, "Ada", "{}"));
-  EXPECT_EQ(app.ReadCharacter(path, "Ada").value(), "{}");
+  ASSERT_TRUE(writeCharacter(path, "Ada", "{}"));
+  EXPECT_EQ(readCharacter(path, "Ada").value(), "{}");
 }
 
 TEST_F(PlanningFiles, MissingEntriesAreNotFound) {
   fs::create_directories(file("characters"));
-  auto character = app.ReadCharacter(path, "gone.json");
+  auto character = readCharacter(path, "gone.json");
   ASSERT_FALSE(character);
   EXPECT_EQ(character.error().message,
             "open " + file("characters/gone.json").string() + ": No such file or directory");
-  EXPECT_FALSE(app.ReadCodexEntry(path, "gone.json"));
+  EXPECT_FALSE(readCodexEntry(path, "gone.json"));
 }
 
 TEST_F(PlanningFiles, ListsJsonFilesOfExactlyThatCase) {
@@ -91,12 +91,12 @@ TEST_F(PlanningFiles, ListsJsonFilesOfExactlyThatCase) {
     writeText(file("worldbuilding/codex") / name, "{}");
   }
   const std::vector<std::string> want = {"B.json", "a.json"};
-  EXPECT_EQ(app.ListCharacters(path).value(), want);
-  EXPECT_EQ(app.ListCodexEntries(path).value(), want);
+  EXPECT_EQ(listCharacters(path).value(), want);
+  EXPECT_EQ(listCodexEntries(path).value(), want);
 
   fs::remove_all(book);
-  EXPECT_TRUE(app.ListCharacters(path).value().empty());
-  EXPECT_TRUE(app.ListCodexEntries(path).value().empty());
+  EXPECT_TRUE(listCharacters(path).value().empty());
+  EXPECT_TRUE(listCodexEntries(path).value().empty());
 }
 
 TEST_F(PlanningFiles, EntryFieldsAreReadLenientlyFromTheListedFiles) {
@@ -130,16 +130,16 @@ TEST_F(PlanningFiles, EntryFieldsAreReadLenientlyFromTheListedFiles) {
   fs::create_directories(file("characters/folder.json"));
   writeText(file("characters/notes.txt"), R"({"name": "Notes"})");
 
-  auto listed = app.ListEntryFields(path, "character", keys);
+  auto listed = listEntryFields(path, "character", keys);
   ASSERT_TRUE(listed) << listed.error().message;
   EXPECT_EQ(*listed, want);
 
   writeText(file("worldbuilding/codex/entry-01.json"), R"({"title": "Ash", "category": "Magic"})");
-  EXPECT_EQ(app.ListEntryFields(path, "codex", {"category", "title", "body"}).value(),
+  EXPECT_EQ(listEntryFields(path, "codex", {"category", "title", "body"}).value(),
             (std::vector<EntryFields>{{"entry-01.json", {"Magic", "Ash", ""}}}));
   fs::remove_all(file("worldbuilding"));
-  EXPECT_TRUE(app.ListEntryFields(path, "codex", keys).value().empty());
-  EXPECT_EQ(app.ListEntryFields(path, "chapter", keys).error().message,
+  EXPECT_TRUE(listEntryFields(path, "codex", keys).value().empty());
+  EXPECT_EQ(listEntryFields(path, "chapter", keys).error().message,
             "unknown entry kind: \"chapter\"");
 }
 
@@ -151,17 +151,17 @@ TEST_F(PlanningFiles, RefusedNamesTouchNothing) {
   for (const std::string bad : {"", "..", ".x.json", "../outline.json", "a/b"}) {
     SCOPED_TRACE(bad);
     const std::string message = "invalid filename: " + quote(bad);
-    EXPECT_EQ(app.ReadCharacter(path, bad).error().message, message);
-    EXPECT_EQ(app.WriteCharacter(path, bad, "x").error().message, message);
-    EXPECT_EQ(app.ReadCodexEntry(path, bad).error().message, message);
-    EXPECT_EQ(app.WriteCodexEntry(path, bad, "x").error().message, message);
+    EXPECT_EQ(readCharacter(path, bad).error().message, message);
+    EXPECT_EQ(writeCharacter(path, bad, "x").error().message, message);
+    EXPECT_EQ(readCodexEntry(path, bad).error().message, message);
+    EXPECT_EQ(writeCodexEntry(path, bad, "x").error().message, message);
     EXPECT_EQ(readMapImage(path, bad).error().message, message);
   }
   for (const std::string bad : {"Lore.json", "atlas.json", "../outline.json", "lore.json\n"}) {
     SCOPED_TRACE(bad);
     const std::string message = "unknown worldbuilding file: " + quote(bad);
-    EXPECT_EQ(app.ReadWorldFile(path, bad).error().message, message);
-    EXPECT_EQ(app.WriteWorldFile(path, bad, "x").error().message, message);
+    EXPECT_EQ(readWorldFile(path, bad).error().message, message);
+    EXPECT_EQ(writeWorldFile(path, bad, "x").error().message, message);
   }
   EXPECT_EQ(tree(), before);
 }
@@ -179,7 +179,7 @@ TEST_F(PlanningFiles, ImportedMapsGetFreeSluggedNames) {
   };
   for (const auto& [chosen, stored] : cases) {
     shell.queueAnswers({chosen.string()});
-    auto name = app.ImportMapImage(path);
+    auto name = importMapImage(app.services(), path);
     ASSERT_TRUE(name) << name.error().message;
     EXPECT_EQ(*name, stored);
     EXPECT_EQ(readText(file("worldbuilding/maps") / stored), readText(chosen));
@@ -194,9 +194,9 @@ TEST_F(PlanningFiles, ImportedMapsGetFreeSluggedNames) {
 }
 
 TEST_F(PlanningFiles, ImportingNothingChangesNothing) {
-  EXPECT_EQ(app.ImportMapImage(path).value(), "");  // cancelled
+  EXPECT_EQ(importMapImage(app.services(), path).value(), "");  // cancelled
   shell.queueAnswers({(tmp / "gone.png").string()});
-  auto missing = app.ImportMapImage(path);
+  auto missing = importMapImage(app.services(), path);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message,
             "open " + (tmp / "gone.png").string() + ": No such file or directory");
@@ -226,8 +226,8 @@ TEST(MapImageMime, ByLowerCasedExtension) {
 TEST_F(PlanningFiles, ImportNotesTextReadsTheChosenFile) {
   writeText(tmp / "notes.md", "- one\n- two\n");
   shell.queueAnswers({(tmp / "notes.md").string(), ""});
-  EXPECT_EQ(app.ImportNotesText().value(), "- one\n- two\n");
-  EXPECT_EQ(app.ImportNotesText().value(), "");
+  EXPECT_EQ(importNotesText(app.services()).value(), "- one\n- two\n");
+  EXPECT_EQ(importNotesText(app.services()).value(), "");
   const ShownDialog dialog = shell.shownDialogs().at(0);
   EXPECT_EQ(dialog.title, "Choose a notes file");
   ASSERT_EQ(dialog.filters.size(), 1u);

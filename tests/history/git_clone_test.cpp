@@ -1,7 +1,12 @@
+#include "history/git_clone.h"
+
 #include <gtest/gtest.h>
 
 #include "history/git_fixture.h"
+#include "history/git_history.h"
+#include "history/git_remote.h"
 #include "platform/scripted_shell.h"
+#include "store/project.h"
 #include "support/fake_git_server.h"
 #include "support/loopback_faults.h"
 
@@ -25,15 +30,15 @@ class GitCloneTest : public GitFixture {
     fs::path computer = temp_ / ("first-" + name);
     fs::create_directories(computer);
     shell_.queueAnswers({computer.string()});
-    auto created = withDialogs().CreateProject("My Novel");
+    auto created = createProject(withDialogs().services(), "My Novel");
     ASSERT_TRUE(created && *created);
     push((*created)->path, name);
   }
   void push(const std::string& project, const std::string& name) {
-    ASSERT_TRUE(app().GitInit(project));
+    ASSERT_TRUE(gitInit(app().services(), project));
     server_.createRepo("you/" + name + ".git");
-    ASSERT_TRUE(app().GitSetRemote(project, repoURL(name)));
-    auto pushed = app().GitPush(project);
+    ASSERT_TRUE(gitSetRemote(app().services(), project, repoURL(name)));
+    auto pushed = gitPush(app().services(), project);
     ASSERT_TRUE(pushed) << pushed.error().message;
   }
   std::string repoURL(const std::string& name) { return server_.url() + "/you/" + name + ".git"; }
@@ -41,12 +46,12 @@ class GitCloneTest : public GitFixture {
   // A fresh App whose dialogs take the answers queued on `shell_`.
   App& withDialogs() {
     App& fresh = app();
-    fresh.startup(&shell_);
+    fresh.services().startShell(&shell_);
     return fresh;
   }
   Result<std::optional<Project>> cloneOnDesk(const std::string& address) {
     shell_.queueAnswers({desk_.string()});
-    return withDialogs().GitClone(address);
+    return gitClone(withDialogs().services(), address);
   }
   // What was on the desk before any download.
   void expectDeskUntouched() {
@@ -86,7 +91,7 @@ TEST_F(GitCloneTest, DownloadsABookThatTracksItsRemote) {
   EXPECT_EQ(git(folder, {"config", "branch.main.merge"}), "refs/heads/main\n");
   EXPECT_EQ(git(folder, {"status", "--porcelain"}), "");
   git(folder, {"fsck", "--strict", "--no-progress"});
-  auto state = app().GitStatus(folder.string());
+  auto state = gitStatus(app().services(), folder.string());
   ASSERT_TRUE(state);
   EXPECT_EQ(state->branch, "main");
   EXPECT_FALSE(state->dirty);
@@ -169,13 +174,13 @@ TEST_F(GitCloneTest, AFailedDownloadLeavesOnlyWhatWasThere) {
 }
 
 TEST_F(GitCloneTest, NoAddressACancelledDialogOrAPlaceInsideABook) {
-  auto blank = withDialogs().GitClone(" \t");
+  auto blank = gitClone(withDialogs().services(), " \t");
   ASSERT_FALSE(blank);
   EXPECT_EQ(blank.error().message, "enter a repository URL");
   EXPECT_TRUE(shell_.shownDialogs().empty());
 
   shell_.queueAnswers({""});
-  auto cancelled = withDialogs().GitClone(repoURL("book"));
+  auto cancelled = gitClone(withDialogs().services(), repoURL("book"));
   ASSERT_TRUE(cancelled);
   EXPECT_FALSE(cancelled->has_value());
 
@@ -184,7 +189,7 @@ TEST_F(GitCloneTest, NoAddressACancelledDialogOrAPlaceInsideABook) {
   fs::path inside = desk_ / "my-novel" / "manuscript";
   shell_.queueAnswers({inside.string()});
   int requests = server_.requestCount();
-  auto nested = withDialogs().GitClone(repoURL("my-novel"));
+  auto nested = gitClone(withDialogs().services(), repoURL("my-novel"));
   ASSERT_FALSE(nested);
   EXPECT_EQ(server_.requestCount(), requests);
   EXPECT_FALSE(fs::exists(inside / "my-novel"));
@@ -196,7 +201,7 @@ TEST_F(GitCloneTest, LinksInADownloadedBookArePlainFiles) {
   fs::path computer = temp_ / "first-links";
   fs::create_directories(computer);
   shell_.queueAnswers({computer.string()});
-  auto created = withDialogs().CreateProject("Links");
+  auto created = createProject(withDialogs().services(), "Links");
   ASSERT_TRUE(created && *created);
   fs::path book = (*created)->path;
   writeText(temp_ / "private.key", "secret");

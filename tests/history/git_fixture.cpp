@@ -19,7 +19,7 @@ App& GitFixture::app() {
   AppConfig config;
   config.githubWebURL = webURL_;
   config.transferLimit = transferLimit_;
-  app_ = std::make_unique<App>(testServices(secrets_), config);
+  app_ = std::make_unique<App>(testFacilities(secrets_), config);
   return *app_;
 }
 

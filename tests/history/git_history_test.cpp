@@ -1,3 +1,5 @@
+#include "history/git_history.h"
+
 #include <gtest/gtest.h>
 
 #include "history/git_fixture.h"
@@ -12,7 +14,7 @@ class GitHistory : public GitFixture {};
 TEST_F(GitHistory, StatusOfAFolderWithoutHistoryStillReportsTheAccount) {
   signIn("alice", "token-1");
   fs::path project = makeProject("book");
-  auto state = app().GitStatus(project.string());
+  auto state = gitStatus(app().services(), project.string());
   ASSERT_TRUE(state);
   EXPECT_FALSE(state->isRepo);
   EXPECT_EQ(state->branch, "");
@@ -26,7 +28,7 @@ TEST_F(GitHistory, StatusOfAFolderWithoutHistoryStillReportsTheAccount) {
 
 TEST_F(GitHistory, InitMakesAStandardRepositoryOnMainWithOneVersion) {
   fs::path project = makeProject("book");
-  auto state = app().GitInit(project.string());
+  auto state = gitInit(app().services(), project.string());
   ASSERT_TRUE(state) << state.error().message;
   EXPECT_TRUE(state->isRepo);
   EXPECT_EQ(state->branch, "main");
@@ -40,7 +42,7 @@ TEST_F(GitHistory, InitMakesAStandardRepositoryOnMainWithOneVersion) {
   EXPECT_EQ(git(project, {"ls-files"}), ".gitignore\nmanuscript/chapter-01.md\n");
   git(project, {"fsck", "--strict", "--no-progress"});
 
-  auto log = app().GitLog(project.string(), 0);
+  auto log = gitLog(project.string(), 0);
   ASSERT_TRUE(log);
   ASSERT_EQ(log->size(), 1u);
   EXPECT_EQ((*log)[0].message, "Initial version");
@@ -51,7 +53,7 @@ TEST_F(GitHistory, InitMakesAStandardRepositoryOnMainWithOneVersion) {
   // A second call finds the repository and changes nothing.
   std::string head = revParse(project, "HEAD");
   writeText(project / "notes.txt", "new\n");
-  auto again = app().GitInit(project.string());
+  auto again = gitInit(app().services(), project.string());
   ASSERT_TRUE(again);
   EXPECT_EQ(revParse(project, "HEAD"), head);
   EXPECT_TRUE(again->dirty);
@@ -61,12 +63,12 @@ TEST_F(GitHistory, InitMakesAStandardRepositoryOnMainWithOneVersion) {
 TEST_F(GitHistory, InitKeepsTheProjectsOwnIgnoreFile) {
   fs::path project = makeProject("book");
   writeText(project / ".gitignore", "drafts/\n");
-  ASSERT_TRUE(app().GitInit(project.string()));
+  ASSERT_TRUE(gitInit(app().services(), project.string()));
   EXPECT_EQ(readText(project / ".gitignore"), "drafts/\n");
 }
 
 TEST_F(GitHistory, InitOnAMissingFolderFails) {
-  auto state = app().GitInit((temp_ / "nowhere").string());
+  auto state = gitInit(app().services(), (temp_ / "nowhere").string());
   EXPECT_FALSE(state);
   EXPECT_FALSE(fs::exists(temp_ / "nowhere"));
 }
@@ -74,18 +76,18 @@ TEST_F(GitHistory, InitOnAMissingFolderFails) {
 TEST_F(GitHistory, CommitRecordsNewChangedAndDeletedFilesButNeverTemporaryOnes) {
   fs::path project = makeProject("book");
   writeText(project / "outline.json", "{}\n");
-  ASSERT_TRUE(app().GitInit(project.string()));
+  ASSERT_TRUE(gitInit(app().services(), project.string()));
 
   writeText(project / "manuscript" / "chapter-01.md", "# One\n\nIt began again.\n");
   writeText(project / "characters" / "character-01.json", "{}\n");
   fs::remove(project / "outline.json");
   writeText(project / "manuscript" / ".tmp-chapter-02.md-123", "half written");
-  auto before = app().GitStatus(project.string());
+  auto before = gitStatus(app().services(), project.string());
   ASSERT_TRUE(before);
   EXPECT_TRUE(before->dirty);
   EXPECT_EQ(before->changeCount, 3);
 
-  auto state = app().GitCommit(project.string(), "  Second draft\n");
+  auto state = gitCommit(app().services(), project.string(), "  Second draft\n");
   ASSERT_TRUE(state) << state.error().message;
   EXPECT_FALSE(state->dirty);
   EXPECT_EQ(git(project, {"show", "--no-renames", "--name-status", "--format=%B", "HEAD"}),
@@ -97,37 +99,37 @@ TEST_F(GitHistory, CommitRecordsNewChangedAndDeletedFilesButNeverTemporaryOnes) 
 
 TEST_F(GitHistory, CommitWithNothingChangedMakesNoVersion) {
   fs::path project = makeProject("book");
-  ASSERT_TRUE(app().GitInit(project.string()));
+  ASSERT_TRUE(gitInit(app().services(), project.string()));
   std::string head = revParse(project, "HEAD");
-  auto state = app().GitCommit(project.string(), "nothing");
+  auto state = gitCommit(app().services(), project.string(), "nothing");
   ASSERT_TRUE(state);
   EXPECT_EQ(revParse(project, "HEAD"), head);
 }
 
 TEST_F(GitHistory, CommitCountsAChangeStagedEarlier) {
   fs::path project = makeProject("book");
-  ASSERT_TRUE(app().GitInit(project.string()));
+  ASSERT_TRUE(gitInit(app().services(), project.string()));
   writeText(project / "extra.md", "x\n");
   git(project, {"add", "extra.md"});
-  ASSERT_TRUE(app().GitCommit(project.string(), "staged elsewhere"));
+  ASSERT_TRUE(gitCommit(app().services(), project.string(), "staged elsewhere"));
   EXPECT_EQ(git(project, {"log", "-1", "--format=%s"}), "staged elsewhere\n");
 }
 
 TEST_F(GitHistory, MessagesBlankOrOfSeveralLines) {
   fs::path project = makeProject("book");
-  ASSERT_TRUE(app().GitInit(project.string()));
+  ASSERT_TRUE(gitInit(app().services(), project.string()));
 
   writeText(project / "a.md", "a\n");
-  ASSERT_TRUE(app().GitCommit(project.string(), " \n\t "));
+  ASSERT_TRUE(gitCommit(app().services(), project.string(), " \n\t "));
   std::string snapshot = git(project, {"log", "-1", "--format=%B"});
   ASSERT_EQ(snapshot.size(), std::string("Snapshot 2024-01-01T00:00:00Z\n").size()) << snapshot;
   EXPECT_TRUE(snapshot.starts_with("Snapshot 20")) << snapshot;
   EXPECT_EQ(snapshot.substr(19, 1) + snapshot.substr(28), "TZ\n") << snapshot;
 
   writeText(project / "b.md", "b\n");
-  ASSERT_TRUE(app().GitCommit(project.string(), "Subject line\n\nMore about it."));
+  ASSERT_TRUE(gitCommit(app().services(), project.string(), "Subject line\n\nMore about it."));
   EXPECT_EQ(git(project, {"log", "-1", "--format=%B"}), "Subject line\n\nMore about it.\n");
-  auto log = app().GitLog(project.string(), 1);
+  auto log = gitLog(project.string(), 1);
   ASSERT_TRUE(log);
   ASSERT_EQ(log->size(), 1u);
   EXPECT_EQ((*log)[0].message, "Subject line");
@@ -135,7 +137,7 @@ TEST_F(GitHistory, MessagesBlankOrOfSeveralLines) {
 
 TEST_F(GitHistory, CommitOnAFolderWithoutHistoryFails) {
   fs::path project = makeProject("book");
-  EXPECT_FALSE(app().GitCommit(project.string(), "x"));
+  EXPECT_FALSE(gitCommit(app().services(), project.string(), "x"));
 }
 
 struct IdentityCase {
@@ -164,10 +166,10 @@ TEST_F(GitHistory, AuthorComesFromConfigurationOrSignInOrTheFallback) {
     keychainErase(*secrets_);
     if (c.account) signIn(c.account, "token");
     fs::path project = makeProject("book-" + std::to_string(++n));
-    ASSERT_TRUE(app().GitInit(project.string()));
+    ASSERT_TRUE(gitInit(app().services(), project.string()));
     if (c.repoEmail) git(project, {"config", "user.email", c.repoEmail});
     writeText(project / "more.md", "more\n");
-    ASSERT_TRUE(app().GitCommit(project.string(), "more"));
+    ASSERT_TRUE(gitCommit(app().services(), project.string(), "more"));
     EXPECT_EQ(git(project, {"log", "-1", "--format=%an <%ae>|%cn <%ce>"}),
               std::string(c.expected) + "|" + c.expected + "\n");
   }
@@ -175,9 +177,9 @@ TEST_F(GitHistory, AuthorComesFromConfigurationOrSignInOrTheFallback) {
 
 TEST_F(GitHistory, DetachedHeadReportsHeadAndNoCounts) {
   fs::path project = makeProject("book");
-  ASSERT_TRUE(app().GitInit(project.string()));
+  ASSERT_TRUE(gitInit(app().services(), project.string()));
   git(project, {"checkout", "--quiet", "--detach"});
-  auto state = app().GitStatus(project.string());
+  auto state = gitStatus(app().services(), project.string());
   ASSERT_TRUE(state);
   EXPECT_EQ(state->branch, "HEAD");
   EXPECT_EQ(state->ahead, 0);
@@ -186,31 +188,31 @@ TEST_F(GitHistory, DetachedHeadReportsHeadAndNoCounts) {
 
 TEST_F(GitHistory, AheadAndBehindCountVersionsOnEachSideOfTheUpstream) {
   fs::path project = makeProject("book");
-  ASSERT_TRUE(app().GitInit(project.string()));
+  ASSERT_TRUE(gitInit(app().services(), project.string()));
   for (int i = 0; i < 2; ++i) {
     writeText(project / ("shared-" + std::to_string(i) + ".md"), "x\n");
-    ASSERT_TRUE(app().GitCommit(project.string(), "shared"));
+    ASSERT_TRUE(gitCommit(app().services(), project.string(), "shared"));
   }
   std::string base = revParse(project, "HEAD");
   git(project, {"checkout", "--quiet", "-b", "elsewhere"});
   for (int i = 0; i < 3; ++i) {
     writeText(project / ("theirs-" + std::to_string(i) + ".md"), "x\n");
-    ASSERT_TRUE(app().GitCommit(project.string(), "theirs"));
+    ASSERT_TRUE(gitCommit(app().services(), project.string(), "theirs"));
   }
   git(project, {"update-ref", "refs/remotes/origin/main", "elsewhere"});
   git(project, {"checkout", "--quiet", "main"});
   writeText(project / "mine.md", "x\n");
-  ASSERT_TRUE(app().GitCommit(project.string(), "mine"));
+  ASSERT_TRUE(gitCommit(app().services(), project.string(), "mine"));
 
   // Commits but no branch section: nothing to compare with.
-  auto untracked = app().GitStatus(project.string());
+  auto untracked = gitStatus(app().services(), project.string());
   ASSERT_TRUE(untracked);
   EXPECT_EQ(untracked->ahead, 0);
   EXPECT_EQ(untracked->behind, 0);
 
   git(project, {"config", "branch.main.remote", "origin"});
   git(project, {"config", "branch.main.merge", "refs/heads/main"});
-  auto tracked = app().GitStatus(project.string());
+  auto tracked = gitStatus(app().services(), project.string());
   ASSERT_TRUE(tracked);
   EXPECT_EQ(tracked->ahead, 1);
   EXPECT_EQ(tracked->behind, 3);
@@ -218,7 +220,7 @@ TEST_F(GitHistory, AheadAndBehindCountVersionsOnEachSideOfTheUpstream) {
 
 TEST_F(GitHistory, LogIsNewestFirstWithinItsLimit) {
   fs::path project = makeProject("book");
-  ASSERT_TRUE(app().GitInit(project.string()));
+  ASSERT_TRUE(gitInit(app().services(), project.string()));
   for (int i = 1; i <= 24; ++i) {
     writeText(project / "count.md", std::to_string(i));
     git(project, {"add", "count.md"});
@@ -232,11 +234,11 @@ TEST_F(GitHistory, LogIsNewestFirstWithinItsLimit) {
     std::size_t expected;
   } limits[] = {{0, 20}, {-3, 20}, {10, 10}, {100, 25}};
   for (const auto& l : limits) {
-    auto log = app().GitLog(project.string(), l.count);
+    auto log = gitLog(project.string(), l.count);
     ASSERT_TRUE(log);
     EXPECT_EQ(log->size(), l.expected) << l.count;
   }
-  auto log = app().GitLog(project.string(), 2);
+  auto log = gitLog(project.string(), 2);
   ASSERT_TRUE(log);
   EXPECT_EQ((*log)[0].message, "version 24");
   EXPECT_EQ((*log)[0].date, "2099-01-01");
@@ -246,7 +248,7 @@ TEST_F(GitHistory, LogOfNoHistoryIsEmpty) {
   fs::path empty = makeProject("empty");
   git(empty, {"init", "--quiet"});
   for (const fs::path& folder : {empty, makeProject("plain"), temp_ / "missing"}) {
-    auto log = app().GitLog(folder.string(), 0);
+    auto log = gitLog(folder.string(), 0);
     ASSERT_TRUE(log);
     EXPECT_TRUE(log->empty()) << folder;
   }
@@ -258,7 +260,7 @@ TEST_F(GitHistory, DateIsTheAuthorsOwnCalendarDay) {
   git(project, {"add", "."});
   git(project, {"-c", "user.name=T", "-c", "user.email=t@example.invalid", "commit", "--quiet",
                 "-m", "late", "--date=2024-03-01T23:30:00+09:00"});
-  auto log = app().GitLog(project.string(), 0);
+  auto log = gitLog(project.string(), 0);
   ASSERT_TRUE(log);
   ASSERT_EQ(log->size(), 1u);
   EXPECT_EQ((*log)[0].date, "2024-03-01");

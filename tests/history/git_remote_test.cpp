@@ -1,8 +1,12 @@
+#include "history/git_remote.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 
+#include "history/account_operations.h"
 #include "history/git_fixture.h"
+#include "history/git_history.h"
 #include "support/fake_git_server.h"
 #include "support/fake_github.h"
 #include "support/loopback_faults.h"
@@ -24,10 +28,10 @@ class GitRemote : public GitFixture {
 
   fs::path connectedProject(const std::string& name, const std::string& address = "") {
     fs::path project = makeProject(name);
-    EXPECT_TRUE(app().GitInit(project.string()));
+    EXPECT_TRUE(gitInit(app().services(), project.string()));
     server_.createRepo("you/" + name + ".git");
-    auto state = app().GitSetRemote(
-        project.string(), address.empty() ? server_.url() + "/you/" + name + ".git" : address);
+    auto state = gitSetRemote(app().services(), project.string(),
+                              address.empty() ? server_.url() + "/you/" + name + ".git" : address);
     EXPECT_TRUE(state) << state.error().message;
     return project;
   }
@@ -50,13 +54,14 @@ class GitRemote : public GitFixture {
 
 TEST_F(GitRemote, SetRemoteReplacesAndBlankDisconnectsKeepingTracking) {
   fs::path project = makeProject("book");
-  ASSERT_TRUE(app().GitInit(project.string()));
-  auto first = app().GitSetRemote(project.string(), "  https://github.com/you/one.git\n");
+  ASSERT_TRUE(gitInit(app().services(), project.string()));
+  auto first =
+      gitSetRemote(app().services(), project.string(), "  https://github.com/you/one.git\n");
   ASSERT_TRUE(first);
   EXPECT_TRUE(first->hasRemote);
   EXPECT_EQ(first->remoteUrl, "https://github.com/you/one.git");
 
-  auto second = app().GitSetRemote(project.string(), "https://github.com/you/two.git");
+  auto second = gitSetRemote(app().services(), project.string(), "https://github.com/you/two.git");
   ASSERT_TRUE(second);
   EXPECT_EQ(second->remoteUrl, "https://github.com/you/two.git");
   EXPECT_EQ(git(project, {"config", "--get-all", "remote.origin.url"}),
@@ -67,7 +72,7 @@ TEST_F(GitRemote, SetRemoteReplacesAndBlankDisconnectsKeepingTracking) {
   git(project, {"config", "branch.main.remote", "origin"});
   git(project, {"config", "branch.main.merge", "refs/heads/main"});
   git(project, {"update-ref", "refs/remotes/origin/main", "HEAD"});
-  auto none = app().GitSetRemote(project.string(), " ");
+  auto none = gitSetRemote(app().services(), project.string(), " ");
   ASSERT_TRUE(none);
   EXPECT_FALSE(none->hasRemote);
   EXPECT_EQ(none->remoteUrl, "");
@@ -78,21 +83,22 @@ TEST_F(GitRemote, SetRemoteReplacesAndBlankDisconnectsKeepingTracking) {
 
 TEST_F(GitRemote, PushAndPullNeedARemote) {
   fs::path project = makeProject("book");
-  ASSERT_TRUE(app().GitInit(project.string()));
-  for (auto result : {app().GitPush(project.string()), app().GitPull(project.string())}) {
+  ASSERT_TRUE(gitInit(app().services(), project.string()));
+  for (auto result :
+       {gitPush(app().services(), project.string()), gitPull(app().services(), project.string())}) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().message, "this book isn’t connected to GitHub yet");
   }
-  EXPECT_FALSE(app().GitPush(makeProject("plain").string()));
+  EXPECT_FALSE(gitPush(app().services(), makeProject("plain").string()));
 }
 
 TEST_F(GitRemote, PushSendsTheBranchTracksItAndCanRepeat) {
   fs::path project = connectedProject("book");
-  auto before = app().GitStatus(project.string());
+  auto before = gitStatus(app().services(), project.string());
   ASSERT_TRUE(before);
   EXPECT_EQ(before->ahead, 0);  // no branch section before the first push
 
-  auto pushed = app().GitPush(project.string());
+  auto pushed = gitPush(app().services(), project.string());
   ASSERT_TRUE(pushed) << pushed.error().message;
   EXPECT_EQ(pushed->ahead, 0);
   EXPECT_EQ(pushed->behind, 0);
@@ -103,11 +109,11 @@ TEST_F(GitRemote, PushSendsTheBranchTracksItAndCanRepeat) {
   git(bare("book"), {"fsck", "--strict", "--no-progress"});
 
   writeText(project / "more.md", "more\n");
-  auto committed = app().GitCommit(project.string(), "more");
+  auto committed = gitCommit(app().services(), project.string(), "more");
   ASSERT_TRUE(committed);
   EXPECT_EQ(committed->ahead, 1);
-  ASSERT_TRUE(app().GitPush(project.string()));
-  auto again = app().GitPush(project.string());
+  ASSERT_TRUE(gitPush(app().services(), project.string()));
+  auto again = gitPush(app().services(), project.string());
   ASSERT_TRUE(again) << again.error().message;
   EXPECT_EQ(again->ahead, 0);
   EXPECT_EQ(revParse(bare("book"), "main"), revParse(project, "HEAD"));
@@ -115,13 +121,13 @@ TEST_F(GitRemote, PushSendsTheBranchTracksItAndCanRepeat) {
 
 TEST_F(GitRemote, PushBehindTheRemoteIsRefusedWithoutChangingAnything) {
   fs::path project = connectedProject("book");
-  ASSERT_TRUE(app().GitPush(project.string()));
+  ASSERT_TRUE(gitPush(app().services(), project.string()));
   commitElsewhere("book", "theirs.md");
   writeText(project / "mine.md", "mine\n");
-  ASSERT_TRUE(app().GitCommit(project.string(), "mine"));
+  ASSERT_TRUE(gitCommit(app().services(), project.string(), "mine"));
   std::string remoteHead = revParse(bare("book"), "main");
 
-  auto pushed = app().GitPush(project.string());
+  auto pushed = gitPush(app().services(), project.string());
   ASSERT_FALSE(pushed);
   EXPECT_EQ(
       pushed.error().message,
@@ -131,10 +137,10 @@ TEST_F(GitRemote, PushBehindTheRemoteIsRefusedWithoutChangingAnything) {
 
 TEST_F(GitRemote, PullFastForwardsTheBranchAndTheFiles) {
   fs::path project = connectedProject("book");
-  ASSERT_TRUE(app().GitPush(project.string()));
+  ASSERT_TRUE(gitPush(app().services(), project.string()));
   commitElsewhere("book", "theirs.md");
 
-  auto pulled = app().GitPull(project.string());
+  auto pulled = gitPull(app().services(), project.string());
   ASSERT_TRUE(pulled) << pulled.error().message;
   EXPECT_EQ(readText(project / "theirs.md"), "from elsewhere\n");
   EXPECT_EQ(revParse(project, "HEAD"), revParse(bare("book"), "main"));
@@ -145,9 +151,9 @@ TEST_F(GitRemote, PullFastForwardsTheBranchAndTheFiles) {
 
   // Only this computer has a new version: nothing to do.
   writeText(project / "mine.md", "mine\n");
-  ASSERT_TRUE(app().GitCommit(project.string(), "mine"));
+  ASSERT_TRUE(gitCommit(app().services(), project.string(), "mine"));
   std::string head = revParse(project, "HEAD");
-  auto again = app().GitPull(project.string());
+  auto again = gitPull(app().services(), project.string());
   ASSERT_TRUE(again) << again.error().message;
   EXPECT_EQ(revParse(project, "HEAD"), head);
   EXPECT_EQ(again->ahead, 1);
@@ -155,13 +161,13 @@ TEST_F(GitRemote, PullFastForwardsTheBranchAndTheFiles) {
 
 TEST_F(GitRemote, PullThatNeedsAMergeChangesNothing) {
   fs::path project = connectedProject("book");
-  ASSERT_TRUE(app().GitPush(project.string()));
+  ASSERT_TRUE(gitPush(app().services(), project.string()));
   commitElsewhere("book", "theirs.md");
   writeText(project / "mine.md", "mine\n");
-  ASSERT_TRUE(app().GitCommit(project.string(), "mine"));
+  ASSERT_TRUE(gitCommit(app().services(), project.string(), "mine"));
   std::string head = revParse(project, "HEAD");
 
-  auto pulled = app().GitPull(project.string());
+  auto pulled = gitPull(app().services(), project.string());
   ASSERT_FALSE(pulled);
   EXPECT_EQ(pulled.error().message,
             "this book has changed both here and on GitHub since it was last synced, and "
@@ -170,7 +176,7 @@ TEST_F(GitRemote, PullThatNeedsAMergeChangesNothing) {
   EXPECT_EQ(revParse(project, "HEAD"), head);
   EXPECT_FALSE(fs::exists(project / "theirs.md"));
   EXPECT_EQ(git(project, {"status", "--porcelain"}), "");
-  auto state = app().GitStatus(project.string());
+  auto state = gitStatus(app().services(), project.string());
   ASSERT_TRUE(state);
   EXPECT_EQ(state->ahead, 1);
   EXPECT_EQ(state->behind, 1);
@@ -180,7 +186,7 @@ TEST_F(GitRemote, PullWithUnsavedChangesFailsBeforeAnyNetworkWork) {
   fs::path project = connectedProject("book");
   writeText(project / "draft.md", "unsaved\n");
   int requests = server_.requestCount();
-  auto pulled = app().GitPull(project.string());
+  auto pulled = gitPull(app().services(), project.string());
   ASSERT_FALSE(pulled);
   EXPECT_EQ(pulled.error().message,
             "save a version of your recent changes first, then get the latest");
@@ -191,9 +197,9 @@ TEST_F(GitRemote, CredentialsGoToGitHubOnlyAndNeverIntoTheRepository) {
   server_.requireLogin("alice", "s3cret-token");
   signIn("alice", "s3cret-token");
   fs::path project = connectedProject("book");
-  auto pushed = app().GitPush(project.string());
+  auto pushed = gitPush(app().services(), project.string());
   ASSERT_TRUE(pushed) << pushed.error().message;
-  auto pulled = app().GitPull(project.string());
+  auto pulled = gitPull(app().services(), project.string());
   ASSERT_TRUE(pulled) << pulled.error().message;
   EXPECT_EQ(server_.authorizations().back(), "Basic YWxpY2U6czNjcmV0LXRva2Vu");
   for (const auto& entry : fs::recursive_directory_iterator(project)) {
@@ -206,8 +212,8 @@ TEST_F(GitRemote, CredentialsGoToGitHubOnlyAndNeverIntoTheRepository) {
   FakeGitServer other(temp_ / "other", home_);
   other.requireLogin("alice", "s3cret-token");
   other.createRepo("you/book.git");
-  ASSERT_TRUE(app().GitSetRemote(project.string(), other.url() + "/you/book.git"));
-  auto refused = app().GitPush(project.string());
+  ASSERT_TRUE(gitSetRemote(app().services(), project.string(), other.url() + "/you/book.git"));
+  auto refused = gitPush(app().services(), project.string());
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, kSignInAgain);
   for (const auto& header : other.authorizations()) EXPECT_EQ(header, "");
@@ -220,10 +226,10 @@ TEST_F(GitRemote, ARefusedOrMissingTokenAsksToSignInAgain) {
     SCOPED_TRACE(token);
     keychainErase(*secrets_);
     if (*token) signIn("alice", token);
-    auto pushed = app().GitPush(project.string());
+    auto pushed = gitPush(app().services(), project.string());
     ASSERT_FALSE(pushed);
     EXPECT_EQ(pushed.error().message, kSignInAgain);
-    auto pulled = app().GitPull(project.string());
+    auto pulled = gitPull(app().services(), project.string());
     ASSERT_FALSE(pulled);
     EXPECT_EQ(pulled.error().message, kSignInAgain);
   }
@@ -234,18 +240,18 @@ TEST_F(GitRemote, ShortSshFormOfGitHubGoesOverTheWebWithTheToken) {
   signIn("x-access-token", "tok");
   std::string ssh = "git@127.0.0.1:you/book.git";
   fs::path project = connectedProject("book", ssh);
-  auto pushed = app().GitPush(project.string());
+  auto pushed = gitPush(app().services(), project.string());
   ASSERT_TRUE(pushed) << pushed.error().message;
   EXPECT_EQ(pushed->remoteUrl, ssh);
   EXPECT_EQ(revParse(bare("book"), "main"), revParse(project, "HEAD"));
-  ASSERT_TRUE(app().GitPull(project.string()));
+  ASSERT_TRUE(gitPull(app().services(), project.string()));
   EXPECT_EQ(git(project, {"config", "remote.origin.url"}), ssh + "\n");
 }
 
 TEST_F(GitRemote, SshOutsideGitHubIsNotAttempted) {
   fs::path project = connectedProject("book", "ssh://git@127.0.0.1:1/you/book.git");
   webURL_ = "https://github.com";
-  auto pushed = app().GitPush(project.string());
+  auto pushed = gitPush(app().services(), project.string());
   ASSERT_FALSE(pushed);
   EXPECT_EQ(pushed.error().message, "unsupported URL protocol");
 }
@@ -257,10 +263,10 @@ TEST_F(GitRemote, NetworkFaultsEndWithinTheTimeLimit) {
   fs::path project = connectedProject("book");
   for (const std::string& base : {silent.url(), closed}) {
     SCOPED_TRACE(base);
-    ASSERT_TRUE(app().GitSetRemote(project.string(), base + "/you/book.git"));
+    ASSERT_TRUE(gitSetRemote(app().services(), project.string(), base + "/you/book.git"));
     auto started = std::chrono::steady_clock::now();
-    auto pushed = app().GitPush(project.string());
-    auto pulled = app().GitPull(project.string());
+    auto pushed = gitPush(app().services(), project.string());
+    auto pulled = gitPull(app().services(), project.string());
     auto took = std::chrono::steady_clock::now() - started;
     ASSERT_FALSE(pushed);
     EXPECT_EQ(pushed.error().message, kUnreachable);
@@ -274,7 +280,7 @@ TEST_F(GitRemote, ANewGitHubRepositoryIsConnectedAndBackedUp) {
   server_.requireLogin("alice", "tok");
   signIn("alice", "tok");
   fs::path project = makeProject("my-book");
-  ASSERT_TRUE(app().GitInit(project.string()));
+  ASSERT_TRUE(gitInit(app().services(), project.string()));
   server_.createRepo("you/my-book.git");
   std::string address = server_.url() + "/you/my-book.git";
   FakeGitHub api;
@@ -282,9 +288,9 @@ TEST_F(GitRemote, ANewGitHubRepositoryIsConnectedAndBackedUp) {
   AppConfig config;
   config.githubWebURL = webURL_;
   config.githubApiURL = api.url();
-  App creating(test::testServices(secrets_), config);
+  App creating(test::testFacilities(secrets_), config);
 
-  auto state = creating.GitCreateRepo(project.string());
+  auto state = gitCreateRepo(creating.services(), project.string());
   ASSERT_TRUE(state) << state.error().message;
   EXPECT_EQ(state->remoteUrl, address);
   EXPECT_EQ(state->ahead, 0);

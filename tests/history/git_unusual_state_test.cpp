@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "history/git_fixture.h"
+#include "history/git_history.h"
+#include "history/git_remote.h"
 #include "support/ordinary_user.h"
 
 namespace oak::test {
@@ -31,11 +33,11 @@ TEST_F(GitUnusualState, OurTemporaryFilesAreNeverCommittedOrCounted) {
   fs::path project = bookWithHistory();
   writeText(project / "manuscript" / ".tmp-123456", "half a save");
   writeText(project / ".tmp-9", "another");
-  auto state = app().GitStatus(project.string());
+  auto state = gitStatus(app().services(), project.string());
   ASSERT_TRUE(state);
   EXPECT_FALSE(state->dirty);
   writeText(project / "manuscript" / "chapter-01.md", "# One\n\nChanged.\n");
-  ASSERT_TRUE(app().GitCommit(project.string(), "edit"));
+  ASSERT_TRUE(gitCommit(app().services(), project.string(), "edit"));
   EXPECT_EQ(git(project, {"log", "-1", "--format=%s"}), "edit\n");
   EXPECT_EQ(git(project, {"ls-files"}).find(".tmp-"), std::string::npos);
 }
@@ -69,8 +71,9 @@ TEST_F(GitUnusualState, AMergeInProgressOrADetachedHeadIsLeftToGit) {
     git(project, {"remote", "add", "origin", "https://github.com/a/b.git"});
     c.arrange(project);
     std::string head = revParse(project, "HEAD");
-    for (auto result : {app().GitCommit(project.string(), "snapshot"),
-                        app().GitPush(project.string()), app().GitPull(project.string())}) {
+    for (auto result : {gitCommit(app().services(), project.string(), "snapshot"),
+                        gitPush(app().services(), project.string()),
+                        gitPull(app().services(), project.string())}) {
       ASSERT_FALSE(result);
       EXPECT_NE(result.error().message.find(c.says), std::string::npos) << result.error().message;
     }
@@ -112,9 +115,9 @@ TEST_F(GitUnusualState, AHistoryOwnedByAnotherAccountIsNamedNotHidden) {
       std::optional<OrdinaryUser> user;
       if (c.asOrdinaryUser) user.emplace();
       if (user && !user->ready()) GTEST_SKIP() << "cannot act as an ordinary user";
-      status = app().GitStatus(project.string());
-      init = app().GitInit(project.string());
-      commit = app().GitCommit(project.string(), "x");
+      status = gitStatus(app().services(), project.string());
+      init = gitInit(app().services(), project.string());
+      commit = gitCommit(app().services(), project.string(), "x");
     }
     ASSERT_FALSE(status);
     EXPECT_NE(status.error().message.find("belongs to another user account"), std::string::npos)

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/app.h"
+#include "history/account_operations.h"
 #include "history/credential_store.h"
 #include "support/app_services.h"
 #include "support/fake_github.h"
@@ -84,7 +85,7 @@ class GitHubAccountTest : public testing::Test {
     c.devicePollSecond = kPollSecond;
     return c;
   }
-  App makeApp() const { return App(test::testServices(store), config(web.url(), api.url())); }
+  App makeApp() const { return App(test::testFacilities(store), config(web.url(), api.url())); }
 
   void signIn(const std::string& login = "octo-writer") {
     ASSERT_TRUE(keychainWrite(*store, login, kToken));
@@ -141,7 +142,7 @@ TEST_F(GitHubAccountTest, StartLoginReadsTheDeviceCodeAnswer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     web.script(kDeviceRoute, {{200, c.answer}});
-    Result<GitHubLogin> login = app.GitHubStartLogin();
+    Result<GitHubLogin> login = githubStartLogin(app.services());
     if (c.login) {
       ASSERT_TRUE(login) << login.error().message;
       EXPECT_EQ(login->userCode, c.login->userCode);
@@ -173,8 +174,8 @@ TEST_F(GitHubAccountTest, ClientIdComesFromTheEnvironmentThenTheBuild) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.env ? c.env : "(unset)");
     if (c.env) env.set(c.env);
-    ASSERT_TRUE(app.GitHubStartLogin());
-    ASSERT_TRUE(app.GitHubFinishLogin("dc", 1));
+    ASSERT_TRUE(githubStartLogin(app.services()));
+    ASSERT_TRUE(githubFinishLogin(app.services(), "dc", 1));
     std::string field = std::string("client_id=") + c.expected + "&";
     EXPECT_TRUE(web.requests(kDeviceRoute).back().body.starts_with(field));
     EXPECT_TRUE(web.requests(kTokenRoute).back().body.starts_with(field));
@@ -185,8 +186,8 @@ TEST_F(GitHubAccountTest, NoClientIdMeansSignInIsNotSetUp) {
   AppConfig c = config(web.url(), api.url());
   c.githubClientId = "";
   env.set("   ");
-  App app(test::testServices(store), c);
-  Result<GitHubLogin> login = app.GitHubStartLogin();
+  App app(test::testFacilities(store), c);
+  Result<GitHubLogin> login = githubStartLogin(app.services());
   ASSERT_FALSE(login);
   EXPECT_EQ(login.error().message,
             "GitHub sign-in isn’t set up in this build yet (missing OAuth client ID).");
@@ -199,7 +200,7 @@ TEST_F(GitHubAccountTest, FinishLoginStoresTheTokenUnderTheLogin) {
   web.script(kTokenRoute, {kPending, kPending, kGranted});
   api.script(kUserRoute, {{200, R"({"login":"octo-writer","id":1})"}});
   App app = makeApp();
-  Result<GitHubAccount> account = app.GitHubFinishLogin("dc-42", 3);
+  Result<GitHubAccount> account = githubFinishLogin(app.services(), "dc-42", 3);
   ASSERT_TRUE(account) << account.error().message;
   EXPECT_TRUE(account->signedIn);
   EXPECT_EQ(account->login, "octo-writer");
@@ -217,7 +218,7 @@ TEST_F(GitHubAccountTest, FinishLoginStoresTheTokenUnderTheLogin) {
     EXPECT_GE(polls[i].at - polls[i - 1].at, 3 * kPollSecond);
   ASSERT_EQ(api.requests(kUserRoute).size(), 1u);
   expectTokenOnlyInApiAuthorization();
-  EXPECT_EQ(app.GitHubStatus()->login, "octo-writer");
+  EXPECT_EQ(githubStatus(app.services())->login, "octo-writer");
 }
 
 TEST_F(GitHubAccountTest, WaitsFollowTheIntervalAndGrowOnSlowDown) {
@@ -236,8 +237,8 @@ TEST_F(GitHubAccountTest, WaitsFollowTheIntervalAndGrowOnSlowDown) {
     SCOPED_TRACE(c.name);
     FakeGitHub fresh;
     fresh.script(kTokenRoute, c.answers);
-    App local(test::testServices(store), config(fresh.url(), api.url()));
-    ASSERT_TRUE(local.GitHubFinishLogin("dc", c.interval));
+    App local(test::testFacilities(store), config(fresh.url(), api.url()));
+    ASSERT_TRUE(githubFinishLogin(local.services(), "dc", c.interval));
     auto polls = fresh.requests(kTokenRoute);
     ASSERT_EQ(polls.size(), c.waits.size() + 1);
     for (std::size_t i = 0; i < c.waits.size(); ++i) {
@@ -263,7 +264,7 @@ TEST_F(GitHubAccountTest, FinishLoginEndsOnGitHubsVerdict) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     web.script(kTokenRoute, c.answers);
-    Result<GitHubAccount> account = app.GitHubFinishLogin("dc", 1);
+    Result<GitHubAccount> account = githubFinishLogin(app.services(), "dc", 1);
     ASSERT_FALSE(account);
     EXPECT_EQ(account.error().message, c.error);
     EXPECT_FALSE(keychainRead(*store).found);
@@ -274,7 +275,7 @@ TEST_F(GitHubAccountTest, FinishLoginEndsOnGitHubsVerdict) {
 TEST_F(GitHubAccountTest, UnknownAnswersWithoutDescriptionKeepPolling) {
   web.script(kTokenRoute, {{200, R"({"error":"something_new"})"}, {500, "{}"}, kGranted});
   App app = makeApp();
-  ASSERT_TRUE(app.GitHubFinishLogin("dc", 1));
+  ASSERT_TRUE(githubFinishLogin(app.services(), "dc", 1));
   EXPECT_EQ(web.requests(kTokenRoute).size(), 3u);
 }
 
@@ -285,14 +286,14 @@ TEST_F(GitHubAccountTest, TenFailedPollsInARowEndTheSignIn) {
   nineThenPending.push_back(kGranted);
   web.script(kTokenRoute, nineThenPending);
   App app = makeApp();
-  ASSERT_TRUE(app.GitHubFinishLogin("dc", 1)) << "nine failures are forgiven";
+  ASSERT_TRUE(githubFinishLogin(app.services(), "dc", 1)) << "nine failures are forgiven";
   EXPECT_EQ(web.requests(kTokenRoute).size(), 20u);
 
   keychainErase(*store);
   FakeGitHub broken;
   broken.script(kTokenRoute, {kGarbage});
-  App failing(test::testServices(store), config(broken.url(), api.url()));
-  Result<GitHubAccount> account = failing.GitHubFinishLogin("dc", 1);
+  App failing(test::testFacilities(store), config(broken.url(), api.url()));
+  Result<GitHubAccount> account = githubFinishLogin(failing.services(), "dc", 1);
   ASSERT_FALSE(account);
   EXPECT_EQ(account.error().message,
             "couldn’t reach GitHub — check your internet connection and try again");
@@ -304,10 +305,10 @@ TEST_F(GitHubAccountTest, SignInGivesUpAtTheDeadline) {
   web.script(kTokenRoute, {kPending});
   AppConfig c = config(web.url(), api.url());
   c.deviceLoginLimit = 1s;
-  App app(test::testServices(store), c);
+  App app(test::testFacilities(store), c);
   auto started = std::chrono::steady_clock::now();
   // An interval far beyond the deadline does not stretch the call.
-  Result<GitHubAccount> account = app.GitHubFinishLogin("dc", 1'000'000'000'000);
+  Result<GitHubAccount> account = githubFinishLogin(app.services(), "dc", 1'000'000'000'000);
   auto took = std::chrono::steady_clock::now() - started;
   ASSERT_FALSE(account);
   EXPECT_EQ(account.error().message, "sign-in timed out — please try again");
@@ -320,7 +321,7 @@ TEST_F(GitHubAccountTest, UnknownLoginIsStoredAsAccessTokenUser) {
   web.script(kTokenRoute, {kGranted});
   api.script(kUserRoute, {{500, R"({"message":"oops"})"}});
   App app = makeApp();
-  Result<GitHubAccount> account = app.GitHubFinishLogin("dc", 1);
+  Result<GitHubAccount> account = githubFinishLogin(app.services(), "dc", 1);
   ASSERT_TRUE(account) << account.error().message;
   EXPECT_TRUE(account->signedIn);
   EXPECT_EQ(account->login, "");
@@ -331,8 +332,8 @@ TEST_F(GitHubAccountTest, FailingStoreIsReportedWithoutTheToken) {
   web.script(kTokenRoute, {kGranted});
   api.script(kUserRoute, {{200, R"({"login":"octo-writer"})"}});
   AppConfig c = config(web.url(), api.url());
-  App app(test::testServices(std::make_shared<FailingStore>()), c);
-  Result<GitHubAccount> account = app.GitHubFinishLogin("dc", 1);
+  App app(test::testFacilities(std::make_shared<FailingStore>()), c);
+  Result<GitHubAccount> account = githubFinishLogin(app.services(), "dc", 1);
   ASSERT_FALSE(account);
   EXPECT_EQ(account.error().message,
             "signed in, but couldn’t save your GitHub credential: keychain error -25308");
@@ -342,12 +343,12 @@ TEST_F(GitHubAccountTest, FailingStoreIsReportedWithoutTheToken) {
 
 TEST_F(GitHubAccountTest, StatusShowsTheStoredAccount) {
   App app = makeApp();
-  Result<GitHubAccount> account = app.GitHubStatus();
+  Result<GitHubAccount> account = githubStatus(app.services());
   ASSERT_TRUE(account);
   EXPECT_FALSE(account->signedIn);
   signIn();
-  EXPECT_TRUE(app.GitHubStatus()->signedIn);
-  EXPECT_EQ(app.GitHubStatus()->login, "octo-writer");
+  EXPECT_TRUE(githubStatus(app.services())->signedIn);
+  EXPECT_EQ(githubStatus(app.services())->login, "octo-writer");
 }
 
 TEST_F(GitHubAccountTest, ListsRepositoriesInGitHubsOrder) {
@@ -358,7 +359,7 @@ TEST_F(GitHubAccountTest, ListsRepositoriesInGitHubsOrder) {
     {"name":"notes","full_name":"octo/notes","private":false,"clone_url":null}
   ])"}});
   App app = makeApp();
-  Result<std::vector<GitHubRepo>> repos = app.GitHubListRepos();
+  Result<std::vector<GitHubRepo>> repos = githubListRepos(app.services());
   ASSERT_TRUE(repos) << repos.error().message;
   ASSERT_EQ(repos->size(), 2u);
   EXPECT_EQ(Json(*repos), Json::parse(R"([
@@ -370,8 +371,8 @@ TEST_F(GitHubAccountTest, ListsRepositoriesInGitHubsOrder) {
   expectTokenOnlyInApiAuthorization();
 
   api.script(kReposRoute, {{200, "[]"}});
-  ASSERT_TRUE(app.GitHubListRepos());
-  EXPECT_TRUE(app.GitHubListRepos()->empty());
+  ASSERT_TRUE(githubListRepos(app.services()));
+  EXPECT_TRUE(githubListRepos(app.services())->empty());
 }
 
 TEST_F(GitHubAccountTest, ListingErrors) {
@@ -389,24 +390,24 @@ TEST_F(GitHubAccountTest, ListingErrors) {
   for (const AnswerCase& c : cases) {
     SCOPED_TRACE(c.answer.body);
     api.script(kReposRoute, {c.answer});
-    Result<std::vector<GitHubRepo>> repos = app.GitHubListRepos();
+    Result<std::vector<GitHubRepo>> repos = githubListRepos(app.services());
     ASSERT_FALSE(repos);
     EXPECT_EQ(repos.error().message, c.error);
   }
-  EXPECT_TRUE(app.GitHubStatus()->signedIn) << "only 401 signs out";
+  EXPECT_TRUE(githubStatus(app.services())->signedIn) << "only 401 signs out";
 }
 
 TEST_F(GitHubAccountTest, ExpiredTokenOnListingSignsOut) {
   signIn();
   api.script(kReposRoute, {{401, R"({"message":"Bad credentials"})"}});
   App app = makeApp();
-  Result<std::vector<GitHubRepo>> repos = app.GitHubListRepos();
+  Result<std::vector<GitHubRepo>> repos = githubListRepos(app.services());
   ASSERT_FALSE(repos);
   EXPECT_EQ(repos.error().message, "your GitHub sign-in has expired — please sign in again");
-  EXPECT_FALSE(app.GitHubStatus()->signedIn);
+  EXPECT_FALSE(githubStatus(app.services())->signedIn);
   EXPECT_FALSE(keychainRead(*store).found);
 
-  repos = app.GitHubListRepos();
+  repos = githubListRepos(app.services());
   ASSERT_FALSE(repos);
   EXPECT_EQ(repos.error().message, "sign in to GitHub first");
   EXPECT_EQ(api.requests().size(), 1u);
@@ -432,7 +433,7 @@ TEST_F(CreateRepoTest, AsksForAPrivateRepositoryNamedAfterTheFolder) {
   signIn();
   api.script(kCreateRoute, {{422, R"({"message":"Repository creation failed."})"}});
   App app = makeApp();
-  Result<GitState> state = app.GitCreateRepo(project + "/");
+  Result<GitState> state = gitCreateRepo(app.services(), project + "/");
   ASSERT_FALSE(state);
   EXPECT_EQ(state.error().message, "GitHub: Repository creation failed.");
 
@@ -445,12 +446,12 @@ TEST_F(CreateRepoTest, AsksForAPrivateRepositoryNamedAfterTheFolder) {
 
 TEST_F(CreateRepoTest, RefusesWithoutHistoryOrSignIn) {
   App app = makeApp();
-  Result<GitState> state = app.GitCreateRepo(project);
+  Result<GitState> state = gitCreateRepo(app.services(), project);
   ASSERT_FALSE(state);
   EXPECT_EQ(state.error().message, "sign in to GitHub first");
 
   signIn();
-  state = app.GitCreateRepo((folder / "no-history").string());
+  state = gitCreateRepo(app.services(), (folder / "no-history").string());
   ASSERT_FALSE(state);
   EXPECT_EQ(state.error().message, "turn on version history before backing up to GitHub");
   EXPECT_TRUE(api.requests().empty());
@@ -468,7 +469,7 @@ TEST_F(CreateRepoTest, CreatedRepositoryNeedsACloneAddress) {
   for (const AnswerCase& c : cases) {
     SCOPED_TRACE(c.answer.body);
     api.script(kCreateRoute, {c.answer});
-    Result<GitState> state = app.GitCreateRepo(project);
+    Result<GitState> state = gitCreateRepo(app.services(), project);
     ASSERT_FALSE(state);
     EXPECT_EQ(state.error().message, c.error);
   }
@@ -487,18 +488,18 @@ TEST_F(GitHubAccountTest, UnreachableGitHub) {
     SCOPED_TRACE(c.name);
     AppConfig cfg = config(c.url, c.url);
     cfg.apiRequestLimit = 1s;
-    App app(test::testServices(store), cfg);
+    App app(test::testFacilities(store), cfg);
     auto started = std::chrono::steady_clock::now();
-    Result<std::vector<GitHubRepo>> repos = app.GitHubListRepos();
+    Result<std::vector<GitHubRepo>> repos = githubListRepos(app.services());
     ASSERT_FALSE(repos);
     EXPECT_EQ(repos.error().message, "couldn’t reach GitHub — check your internet connection");
     // The client's own words for the device code request.
-    Result<GitHubLogin> login = app.GitHubStartLogin();
+    Result<GitHubLogin> login = githubStartLogin(app.services());
     ASSERT_FALSE(login);
     EXPECT_FALSE(login.error().message.empty());
     EXPECT_EQ(login.error().message.find("couldn’t"), std::string::npos);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
-    EXPECT_TRUE(app.GitHubStatus()->signedIn) << "a network failure signs nobody out";
+    EXPECT_TRUE(githubStatus(app.services())->signedIn) << "a network failure signs nobody out";
   }
 }
 

@@ -26,7 +26,7 @@ constexpr const char* kSecret = "PRIVATE KEY MATERIAL";
 
 class HostileBookTest : public test::ProjectTest {
  protected:
-  HostileBookTest() : table(app), outside(tmp / "elsewhere") {
+  HostileBookTest() : table(app.services()), outside(tmp / "elsewhere") {
     fs::create_directories(outside / "inner");
     writeText(outside / "id_key", kSecret);
     writeText(outside / "victim.md", std::string("# Victim\n\n") + kSecret);
@@ -232,7 +232,7 @@ TEST_F(HostileBookTest, APathMustNameABook) {
 // A plain book, called through the operation table.
 class BookCallTest : public test::ProjectTest {
  protected:
-  OperationTable table{app};
+  OperationTable table{app.services()};
 };
 
 // Brackets nested a hundred thousand deep once overflowed the stack of

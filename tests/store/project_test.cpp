@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "store/folder_grants.h"
+#include "store/open_book.h"
 #include "store/seeds.h"
 #include "support/ordinary_user.h"
 #include "support/project_fixture.h"
@@ -203,10 +204,10 @@ TEST(BooksFolder, IsDocumentsInTheHomeFolder) {
 
 class ProjectOperations : public ::testing::Test {
  protected:
-  ProjectOperations() { app.startup(&shell); }
+  ProjectOperations() { app.services().startShell(&shell); }
   TempDir tmp;
   ScriptedShell shell;
-  App app{test::testServices()};
+  App app{test::testFacilities()};
 };
 
 TEST_F(ProjectOperations, CreateProjectTrimsTheNameAndSlugsTheFolder) {
@@ -218,7 +219,7 @@ TEST_F(ProjectOperations, CreateProjectTrimsTheNameAndSlugsTheFolder) {
   for (const auto& [typed, folder, name] : cases) {
     SCOPED_TRACE(typed);
     shell.queueAnswers({tmp.path().string()});
-    auto project = app.CreateProject(typed);
+    auto project = createProject(app.services(), typed);
     ASSERT_TRUE(project) << project.error().message;
     ASSERT_TRUE(project->has_value());
     const Project& p = **project;
@@ -250,7 +251,7 @@ TEST_F(ProjectOperations, CreateProjectRefusals) {
     std::string chosen;
     std::string message;
   };
-  auto empty = app.CreateProject(" \t ");
+  auto empty = createProject(app.services(), " \t ");
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().message, "project name cannot be empty");
   EXPECT_TRUE(shell.shownDialogs().empty()) << "no dialog for an empty name";
@@ -268,7 +269,7 @@ TEST_F(ProjectOperations, CreateProjectRefusals) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     shell.queueAnswers({c.chosen});
-    auto project = app.CreateProject(c.typed);
+    auto project = createProject(app.services(), c.typed);
     ASSERT_FALSE(project);
     EXPECT_EQ(project.error().message, c.message);
   }
@@ -277,32 +278,33 @@ TEST_F(ProjectOperations, CreateProjectRefusals) {
 }
 
 TEST_F(ProjectOperations, CancelledDialogsResolveWithNothing) {
-  auto created = app.CreateProject("Book");
+  auto created = createProject(app.services(), "Book");
   ASSERT_TRUE(created);
   EXPECT_FALSE(created->has_value());
-  auto opened = app.OpenProject();
+  auto opened = openProject(app.services());
   ASSERT_TRUE(opened);
   EXPECT_FALSE(opened->has_value());
   EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
 TEST_F(ProjectOperations, DialogErrorsReachTheCaller) {
-  App noShell{test::testServices()};
-  EXPECT_EQ(noShell.CreateProject("Book").error().message, "the desktop shell is not running");
-  EXPECT_EQ(noShell.OpenProject().error().message, "the desktop shell is not running");
+  App noShell{test::testFacilities()};
+  EXPECT_EQ(createProject(noShell.services(), "Book").error().message,
+            "the desktop shell is not running");
+  EXPECT_EQ(openProject(noShell.services()).error().message, "the desktop shell is not running");
 }
 
 TEST_F(ProjectOperations, OpenProjectLoadsTheChosenFolder) {
   writeText(tmp / "book" / "project.json", R"({"name": "Ash", "manuscriptFormat": "txt"})");
   shell.queueAnswers({(tmp / "book").string(), (tmp / "plain").string()});
-  auto opened = app.OpenProject();
+  auto opened = openProject(app.services());
   ASSERT_TRUE(opened) << opened.error().message;
   ASSERT_TRUE(opened->has_value());
   EXPECT_EQ((*opened)->path, (tmp / "book").string());
   EXPECT_EQ((*opened)->meta.name, "Ash");
   EXPECT_EQ((*opened)->meta.manuscriptFormat, "txt");
 
-  auto notABook = app.OpenProject();
+  auto notABook = openProject(app.services());
   ASSERT_FALSE(notABook);
   EXPECT_EQ(notABook.error().message,
             "this folder is not an Oakscribe project (no project.json found)");
@@ -321,7 +323,7 @@ TEST_F(ProjectOperations, LoadProjectAsksForPermissionWhenRefused) {
   {
     test::OrdinaryUser user;
     if (!user.ready()) GTEST_SKIP() << "cannot act as an ordinary user";
-    loaded = app.LoadProject((tmp / "book").string());
+    loaded = loadProject(app.services(), (tmp / "book").string());
   }
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error().message,
@@ -329,7 +331,7 @@ TEST_F(ProjectOperations, LoadProjectAsksForPermissionWhenRefused) {
             "choose it once more");
 
   writeText(tmp / "broken" / "project.json", "{");
-  EXPECT_TRUE(app.LoadProject((tmp / "broken").string())
+  EXPECT_TRUE(loadProject(app.services(), (tmp / "broken").string())
                   .error()
                   .message.starts_with("project.json is not valid JSON: "));
 }
@@ -374,7 +376,7 @@ TEST_F(ProjectOperations, OpeningABookClearsOldTemporaryFiles) {
     }
   }
 
-  ASSERT_TRUE(app.LoadProject(book.string()));
+  ASSERT_TRUE(loadProject(app.services(), book.string()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(fs::exists(fs::symlink_status(book / c.name)), !c.removed);
@@ -390,7 +392,7 @@ TEST_F(ProjectOperations, SaveProjectMetaStampsAndNormalises) {
   given.updatedAt = "2999-01-01T00:00:00Z";
   given.manuscriptFormat = "TXT";
   std::string before = nowStamp();
-  auto saved = app.SaveProjectMeta((tmp / "book").string(), given);
+  auto saved = saveProjectMeta((tmp / "book").string(), given);
   ASSERT_TRUE(saved) << saved.error().message;
   EXPECT_EQ(saved->createdAt, "2020-01-02T03:04:05Z");
   EXPECT_GE(saved->updatedAt, before);
@@ -402,7 +404,7 @@ TEST_F(ProjectOperations, SaveProjectMetaStampsAndNormalises) {
 }
 
 TEST_F(ProjectOperations, FailedSaveKeepsTheOldFile) {
-  auto missing = app.SaveProjectMeta((tmp / "gone").string(), ProjectMeta{});
+  auto missing = saveProjectMeta((tmp / "gone").string(), ProjectMeta{});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, "could not save project: open " +
                                          (tmp / "gone" / "project.json").string() +
@@ -418,7 +420,7 @@ TEST_F(ProjectOperations, FailedSaveKeepsTheOldFile) {
     if (!user.ready()) GTEST_SKIP() << "cannot act as an ordinary user";
     ProjectMeta meta;
     meta.name = "New";
-    saved = app.SaveProjectMeta((tmp / "book").string(), meta);
+    saved = saveProjectMeta((tmp / "book").string(), meta);
   }
   ASSERT_FALSE(saved);
   EXPECT_TRUE(saved.error().message.starts_with("could not save project: "));
@@ -447,17 +449,17 @@ TEST(ProjectGrants, FoldersAreRememberedOnlyOnceAProjectIsThere) {
   ScriptedShell shell;
   const std::string book = (tmp / "ash").string(), plain = (tmp / "plain").string();
   {
-    App app(test::testServices(makeMemorySecretBackend(), bookmarks));
-    app.startup(&shell);
+    App app(test::testFacilities(makeMemorySecretBackend(), bookmarks));
+    app.services().startShell(&shell);
     shell.queueAnswers({tmp.path().string(), plain, book});
-    ASSERT_TRUE(app.CreateProject("Ash").value());
-    EXPECT_FALSE(app.OpenProject());  // not a project: no grant
-    ASSERT_TRUE(app.OpenProject().value());
+    ASSERT_TRUE(createProject(app.services(), "Ash").value());
+    EXPECT_FALSE(openProject(app.services()));  // not a project: no grant
+    ASSERT_TRUE(openProject(app.services()).value());
     EXPECT_EQ(bookmarks->remembered, (std::vector<std::string>{book, book}));
   }
-  App later(test::testServices(makeMemorySecretBackend(),
-                               bookmarks));  // a later run opens the grant before reading
-  EXPECT_TRUE(later.LoadProject(book));
+  App later(test::testFacilities(makeMemorySecretBackend(),
+                                 bookmarks));  // a later run opens the grant before reading
+  EXPECT_TRUE(loadProject(later.services(), book));
   EXPECT_EQ(bookmarks->opened, std::vector<std::string>{"grant:" + book});
 }
 
@@ -466,21 +468,21 @@ TEST(ProjectGrants, ABookNamedOnTheCommandLineIsOpenedAndRememberedLikeAChosenOn
   EnvScope configHome("XDG_CONFIG_HOME", (tmp / "config").c_str());
   auto bookmarks = std::make_shared<RecordingBookmarks>();
   ScriptedShell shell;
-  App app(test::testServices(makeMemorySecretBackend(), bookmarks));
-  app.startup(&shell);
+  App app(test::testFacilities(makeMemorySecretBackend(), bookmarks));
+  app.services().startShell(&shell);
   writeText(tmp / "ash" / "project.json", R"({"name": "Ash"})");
   const std::string book = (tmp / "ash").string();
   fs::create_symlink(tmp / "ash", tmp / "link");
 
   shell.queueAnswers({book});
-  auto chosen = app.OpenProject();
+  auto chosen = openProject(app.services());
   ASSERT_TRUE(chosen && chosen->has_value());
-  auto named = app.openNamedBook(book);
+  auto named = openBookFromCommandLine(app.services(), book);
   ASSERT_TRUE(named) << named.error().message;
   EXPECT_EQ(named->path, (*chosen)->path);
   EXPECT_EQ(named->meta, (*chosen)->meta);
   // A link the writer names is followed to its folder, and remembered by its name.
-  auto linked = app.openNamedBook((tmp / "link").string());
+  auto linked = openBookFromCommandLine(app.services(), (tmp / "link").string());
   ASSERT_TRUE(linked) << linked.error().message;
   EXPECT_EQ(linked->meta.name, "Ash");
   EXPECT_EQ(bookmarks->remembered, (std::vector<std::string>{book, book, (tmp / "link").string()}));
@@ -490,7 +492,7 @@ TEST(ProjectGrants, WhatIsNotABookIsRefusedWithItsNameAndWhy) {
   TempDir tmp;
   EnvScope configHome("XDG_CONFIG_HOME", (tmp / "config").c_str());
   auto bookmarks = std::make_shared<RecordingBookmarks>();
-  App app(test::testServices(makeMemorySecretBackend(), bookmarks));
+  App app(test::testFacilities(makeMemorySecretBackend(), bookmarks));
   writeText(tmp / "notes.txt", "not a book");
   writeText(tmp / "plain" / "keep.txt", "mine");
   writeText(tmp / "broken" / "project.json", "{");
@@ -524,7 +526,7 @@ TEST(ProjectGrants, WhatIsNotABookIsRefusedWithItsNameAndWhy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto opened = app.openNamedBook(c.folder);
+    auto opened = openBookFromCommandLine(app.services(), c.folder);
     ASSERT_FALSE(opened);
     EXPECT_TRUE(
         opened.error().message.starts_with("Oakscribe could not open “" + c.folder + "”: " + c.why))

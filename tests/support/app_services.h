@@ -9,8 +9,9 @@
 
 namespace oak::test {
 
-inline Services testServices(std::shared_ptr<SecretBackend> secrets = makeMemorySecretBackend(),
-                             std::shared_ptr<BookmarkPlatform> bookmarks = makeSystemBookmarks()) {
+inline Facilities testFacilities(
+    std::shared_ptr<SecretBackend> secrets = makeMemorySecretBackend(),
+    std::shared_ptr<BookmarkPlatform> bookmarks = makeSystemBookmarks()) {
   return {std::move(secrets), std::move(bookmarks)};
 }
 

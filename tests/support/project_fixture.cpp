@@ -7,7 +7,7 @@
 namespace oak::test {
 
 ProjectTest::ProjectTest() : book(tmp / "book"), path(book.string()) {
-  app.startup(&shell);
+  app.services().startShell(&shell);
   auto made = scaffoldProject(book, newProjectMeta("Book"));
   if (!made) ADD_FAILURE() << made.error().message;
 }

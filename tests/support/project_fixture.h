@@ -24,7 +24,7 @@ class ProjectTest : public ::testing::Test {
 
   TempDir tmp;
   ScriptedShell shell;
-  App app{testServices()};
+  App app{testFacilities()};
   std::filesystem::path book;
   std::string path;  // the project path as the interface sends it
 };

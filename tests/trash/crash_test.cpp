@@ -66,15 +66,16 @@ bool isWholeNote(const std::string& text) {
 // The child: runs until it is killed, writing one byte to `progress` after
 // each step, so that kills fall among the steps whatever the machine's load.
 [[noreturn]] void runWriter(const fs::path& project, unsigned seed, int progress) {
-  App app{test::testServices()};
+  App app{test::testFacilities()};
   std::mt19937 rng(seed);
   long nextNote = static_cast<long>(seed) * 1000;
   const fs::path items = trashItemsFolder(project).full();
   // Entries whose document came back before their index write: the writer
   // sees them listed, and discards them.
-  if (auto listed = app.ListTrash(project.string())) {
+  if (auto listed = listTrash(app.services(), project.string())) {
     for (const TrashItem& item : *listed) {
-      if (!fs::exists(items / item.stored)) (void)app.DiscardTrashItem(project.string(), item.id);
+      if (!fs::exists(items / item.stored))
+        (void)discardTrashItem(app.services(), project.string(), item.id);
     }
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -89,41 +90,41 @@ bool isWholeNote(const std::string& text) {
         if (!version) _exit(3);
         (void)writeFileAtomic(file, chapterText(doc, *version + 1));
       } else {
-        (void)app.DeleteChapter(project.string(), docName(doc));
+        (void)deleteChapter(app.services(), project.string(), docName(doc));
       }
-    } else if (auto listed = app.ListTrash(project.string())) {
+    } else if (auto listed = listTrash(app.services(), project.string())) {
       for (const TrashItem& item : *listed) {
         if (item.filename == docName(doc) && fs::exists(items / item.stored)) {
-          (void)app.RestoreTrashItem(project.string(), item.id);
+          (void)restoreTrashItem(app.services(), project.string(), item.id);
           break;
         }
       }
     }
     if (roll == 0) {
       long note = nextNote++;
-      (void)app.DeleteItem(project.string(), "note", "note " + std::to_string(note),
-                           notePayload(note));
+      (void)deleteItem(app.services(), project.string(), "note", "note " + std::to_string(note),
+                       notePayload(note));
     } else if (roll <= 2) {  // twice as often, so the trash stays small
-      auto listed = app.ListTrash(project.string());
+      auto listed = listTrash(app.services(), project.string());
       for (const TrashItem& item : listed ? *listed : std::vector<TrashItem>{}) {
         if (item.kind != "note") continue;
-        auto restored = app.RestoreTrashItem(project.string(), item.id);
+        auto restored = restoreTrashItem(app.services(), project.string(), item.id);
         if (restored && !isWholeNote(restored->content)) _exit(4);
         break;
       }
     } else if (roll == 3) {
-      auto listed = app.ListTrash(project.string());
+      auto listed = listTrash(app.services(), project.string());
       std::vector<TrashItem> entries = listed ? *listed : std::vector<TrashItem>{};
       // Emptying would also take trashed chapters, which the inspector
       // expects to find; it runs when only notes are there.
       bool onlyNotes = std::all_of(entries.begin(), entries.end(),
                                    [](const TrashItem& item) { return item.kind == "note"; });
       if (onlyNotes && !entries.empty() && rng() % 3 == 0) {
-        (void)app.EmptyTrash(project.string());
+        (void)emptyTrash(app.services(), project.string());
       } else {
         for (const TrashItem& item : entries) {
           if (item.kind != "note") continue;
-          (void)app.DiscardTrashItem(project.string(), item.id);
+          (void)discardTrashItem(app.services(), project.string(), item.id);
           break;
         }
       }
@@ -228,7 +229,7 @@ class Inspector {
   // What a listing after the kill shows: every stored file, an entry
   // for each.
   std::vector<TrashItem> listEveryStoredFile(Observations& seen) {
-    auto listed = App(test::testServices()).ListTrash(project_.string());
+    auto listed = listTrash(App(test::testFacilities()).services(), project_.string());
     if (!listed) {
       seen.fault("the trash does not list: " + listed.error().message);
       return {};
@@ -254,7 +255,7 @@ class Inspector {
       // Only notes are stored here without a document's name: once seen
       // whole, it goes, as a writer would discard it.
       if (!isWholeNote(*stored)) seen.fault(entry.stored + " is torn");
-      (void)App(test::testServices()).DiscardTrashItem(project_.string(), entry.id);
+      (void)discardTrashItem(App(test::testFacilities()).services(), project_.string(), entry.id);
     } else if (stored) {
       if (entry.kind == "note" && !isWholeNote(*stored)) seen.fault(entry.stored + " is torn");
       ++seen.states[entry.kind == "note" ? "note in the trash" : "chapter in the trash"];

@@ -31,7 +31,7 @@ TrashItem withId(const char* id) {
 
 class TrashTest : public ::testing::Test {
  protected:
-  App app{test::testServices()};
+  App app{test::testFacilities()};
   TempDir dir;
   std::string project = dir.path().string();
 
@@ -40,7 +40,7 @@ class TrashTest : public ::testing::Test {
 
   std::vector<std::string> listedIds() {
     std::vector<std::string> ids;
-    auto listed = app.ListTrash(project);
+    auto listed = listTrash(app.services(), project);
     for (const TrashItem& item : listed.value()) ids.push_back(item.id);
     return ids;
   }
@@ -60,7 +60,7 @@ class TrashTest : public ::testing::Test {
 TEST_F(TrashTest, FirstDeletionCreatesTheTrashAndAnIndexOfOneEntry) {
   writeText(dir / "manuscript/chapter-03.md", "# The Ford\n\nThey crossed at dawn.\n");
 
-  ASSERT_TRUE(app.DeleteChapter(project, "chapter-03.md"));
+  ASSERT_TRUE(deleteChapter(app.services(), project, "chapter-03.md"));
 
   EXPECT_FALSE(fs::exists(dir / "manuscript/chapter-03.md"));
   EXPECT_EQ(readText(items() / "trash-1-chapter-03.md"), "# The Ford\n\nThey crossed at dawn.\n");
@@ -86,11 +86,11 @@ TEST_F(TrashTest, EachDocumentKindLeavesItsOwnFolder) {
   writeText(dir / "characters/character-01.json", R"({"name": "Ann"})");
   writeText(dir / "worldbuilding/codex/entry-01.json", R"({"title": "The Ford"})");
 
-  ASSERT_TRUE(app.DeleteScene(project, "s.md"));
-  ASSERT_TRUE(app.DeleteCharacter(project, "character-01.json"));
-  ASSERT_TRUE(app.DeleteCodexEntry(project, "entry-01.json"));
+  ASSERT_TRUE(deleteScene(app.services(), project, "s.md"));
+  ASSERT_TRUE(deleteCharacter(app.services(), project, "character-01.json"));
+  ASSERT_TRUE(deleteCodexEntry(app.services(), project, "entry-01.json"));
 
-  auto listed = app.ListTrash(project).value();
+  auto listed = listTrash(app.services(), project).value();
   ASSERT_EQ(listed.size(), 3u);
   EXPECT_EQ(listed[0].kind, "codex");
   EXPECT_EQ(listed[0].title, "The Ford");
@@ -152,16 +152,16 @@ TEST_F(TrashTest, NumbersAreReusedAfterDiscardAndStartAgainAfterEmptying) {
   writeText(index(), R"({"version": 1, "items": [
     {"id": "trash-2", "kind": "note", "stored": "trash-2.json"},
     {"id": "trash-7", "kind": "note", "stored": "trash-7.json"}]})");
-  ASSERT_TRUE(app.DeleteItem(project, "note", "n", "{}"));
+  ASSERT_TRUE(deleteItem(app.services(), project, "note", "n", "{}"));
   EXPECT_THAT(listedIds(), testing::ElementsAre("trash-8", "trash-7", "trash-2"));
 
-  ASSERT_TRUE(app.DiscardTrashItem(project, "trash-8"));
-  ASSERT_TRUE(app.DeleteItem(project, "note", "n", "{}"));
+  ASSERT_TRUE(discardTrashItem(app.services(), project, "trash-8"));
+  ASSERT_TRUE(deleteItem(app.services(), project, "note", "n", "{}"));
   EXPECT_THAT(listedIds(), testing::ElementsAre("trash-8", "trash-7", "trash-2"));
 
-  ASSERT_TRUE(app.EmptyTrash(project));
+  ASSERT_TRUE(emptyTrash(app.services(), project));
   EXPECT_EQ(readText(index()), "{\n  \"version\": 1,\n  \"items\": []\n}\n");
-  ASSERT_TRUE(app.DeleteItem(project, "note", "n", "{}"));
+  ASSERT_TRUE(deleteItem(app.services(), project, "note", "n", "{}"));
   EXPECT_THAT(listedIds(), testing::ElementsAre("trash-1"));
 }
 
@@ -172,12 +172,13 @@ TEST_F(TrashTest, BadArgumentsTouchNothing) {
     const char* message;
   };
   const Case cases[] = {
-      {app.DeleteChapter(project, "../outside.md"), "invalid filename: \"../outside.md\""},
-      {app.DeleteScene(project, ""), "invalid filename: \"\""},
-      {app.DeleteChapter(project, ".hidden.md"), "invalid filename: \".hidden.md\""},
-      {app.DeleteItem(project, "scene", "t", "{}"),
+      {deleteChapter(app.services(), project, "../outside.md"),
+       "invalid filename: \"../outside.md\""},
+      {deleteScene(app.services(), project, ""), "invalid filename: \"\""},
+      {deleteChapter(app.services(), project, ".hidden.md"), "invalid filename: \".hidden.md\""},
+      {deleteItem(app.services(), project, "scene", "t", "{}"),
        "\"scene\" is a document kind; use its Delete method"},
-      {app.DeleteItem(project, " \t ", "t", "{}"), "a trashed item needs a kind"},
+      {deleteItem(app.services(), project, " \t ", "t", "{}"), "a trashed item needs a kind"},
   };
   for (const Case& c : cases) {
     ASSERT_FALSE(c.status);
@@ -188,40 +189,40 @@ TEST_F(TrashTest, BadArgumentsTouchNothing) {
 }
 
 TEST_F(TrashTest, AMissingDocumentFailsAndLeavesTheIndexAlone) {
-  auto status = app.DeleteChapter(project, "gone.md");
+  auto status = deleteChapter(app.services(), project, "gone.md");
   ASSERT_FALSE(status);
   EXPECT_THAT(status.error().message, testing::HasSubstr("gone.md"));
   EXPECT_FALSE(fs::exists(index()));
-  EXPECT_TRUE(app.ListTrash(project).value().empty());
+  EXPECT_TRUE(listTrash(app.services(), project).value().empty());
 }
 
 TEST_F(TrashTest, BoardItemsAreStoredByteForByteAndComeBackWhole) {
   const std::string payload = "{\"kind\": \"note\", \"text\": \"caf\xC3\xA9\"} not json \xFF";
-  ASSERT_TRUE(app.DeleteItem(project, "note", "  A note\n", payload));
+  ASSERT_TRUE(deleteItem(app.services(), project, "note", "  A note\n", payload));
   EXPECT_EQ(readText(items() / "trash-1.json"), payload);
-  auto listed = app.ListTrash(project).value();
+  auto listed = listTrash(app.services(), project).value();
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].title, "A note");
   EXPECT_EQ(listed[0].filename, "");
   EXPECT_EQ(listed[0].projectPath, project);
   EXPECT_THAT(readText(index()), testing::HasSubstr("\"projectPath\": \"\""));
 
-  auto restored = app.RestoreTrashItem(project, "trash-1");
+  auto restored = restoreTrashItem(app.services(), project, "trash-1");
   ASSERT_TRUE(restored) << restored.error().message;
   EXPECT_EQ(restored->kind, "note");
   EXPECT_EQ(restored->filename, "");
   EXPECT_EQ(restored->content, payload);
   EXPECT_FALSE(fs::exists(items() / "trash-1.json"));
-  EXPECT_TRUE(app.ListTrash(project).value().empty());
+  EXPECT_TRUE(listTrash(app.services(), project).value().empty());
 }
 
 // Reading an item leaves it in the trash until the interface has put it back
 // into its board and discards the entry.
 TEST_F(TrashTest, ReadingABoardItemLeavesItInTheTrash) {
-  ASSERT_TRUE(app.DeleteItem(project, "evil-future-kind", "From later", "the payload"));
+  ASSERT_TRUE(deleteItem(app.services(), project, "evil-future-kind", "From later", "the payload"));
   std::string before = readText(index());
 
-  auto read = app.ReadTrashItem(project, "trash-1");
+  auto read = readTrashItem(app.services(), project, "trash-1");
   ASSERT_TRUE(read) << read.error().message;
   EXPECT_EQ(read->kind, "evil-future-kind");
   EXPECT_EQ(read->filename, "");
@@ -230,13 +231,13 @@ TEST_F(TrashTest, ReadingABoardItemLeavesItInTheTrash) {
   EXPECT_EQ(readText(items() / "trash-1.json"), "the payload");
 
   writeText(dir / "manuscript/c.md", "# C\n");
-  ASSERT_TRUE(app.DeleteChapter(project, "c.md"));
+  ASSERT_TRUE(deleteChapter(app.services(), project, "c.md"));
   const std::pair<const char*, const char*> refused[] = {
       {"trash-2", "\"chapter\" goes back as a file; use RestoreTrashItem"},
       {"trash-9", "that item is no longer in the trash"},
   };
   for (auto [id, message] : refused) {
-    auto failed = app.ReadTrashItem(project, id);
+    auto failed = readTrashItem(app.services(), project, id);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message, message);
   }
@@ -249,88 +250,89 @@ TEST_F(TrashTest, ListingSortsNewestFirstAndKeepsIndexOrderForEqualNumbers) {
     {"id": "2", "kind": "note"}, {"id": "trash-10", "kind": "note"},
     {"id": "y", "kind": "note"}]})");
   EXPECT_THAT(listedIds(), testing::ElementsAre("trash-10", "trash-2", "2", "x", "y"));
-  EXPECT_TRUE(
-      App(test::testServices()).ListTrash((dir / "no-such-project").string()).value().empty());
+  EXPECT_TRUE(listTrash(App(test::testFacilities()).services(), (dir / "no-such-project").string())
+                  .value()
+                  .empty());
 }
 
 TEST_F(TrashTest, RestoreChoosesAFreeNameAndCreatesTheFolder) {
   writeText(dir / "manuscript/chapter-02.md", "# Old\n");
-  ASSERT_TRUE(app.DeleteChapter(project, "chapter-02.md"));
+  ASSERT_TRUE(deleteChapter(app.services(), project, "chapter-02.md"));
   writeText(dir / "manuscript/chapter-02.md", "# New\n");
-  ASSERT_TRUE(app.DeleteChapter(project, "chapter-02.md"));
+  ASSERT_TRUE(deleteChapter(app.services(), project, "chapter-02.md"));
   writeText(dir / "manuscript/chapter-02.md", "# Newest\n");
 
-  auto first = app.RestoreTrashItem(project, "trash-1");
+  auto first = restoreTrashItem(app.services(), project, "trash-1");
   ASSERT_TRUE(first) << first.error().message;
   EXPECT_EQ(first->kind, "chapter");
   EXPECT_EQ(first->filename, "chapter-02-restored.md");
   EXPECT_EQ(first->content, "");
   EXPECT_EQ(readText(dir / "manuscript/chapter-02-restored.md"), "# Old\n");
-  auto second = app.RestoreTrashItem(project, "trash-2");
+  auto second = restoreTrashItem(app.services(), project, "trash-2");
   ASSERT_TRUE(second);
   EXPECT_EQ(second->filename, "chapter-02-restored-2.md");
   EXPECT_EQ(readText(dir / "manuscript/chapter-02.md"), "# Newest\n");
 
   writeText(dir / "manuscript/scenes/s.md", "scene");
-  ASSERT_TRUE(app.DeleteScene(project, "s.md"));
+  ASSERT_TRUE(deleteScene(app.services(), project, "s.md"));
   fs::remove_all(dir / "manuscript/scenes");
-  auto scene = app.RestoreTrashItem(project, "trash-1");
+  auto scene = restoreTrashItem(app.services(), project, "trash-1");
   ASSERT_TRUE(scene) << scene.error().message;
   EXPECT_EQ(readText(dir / "manuscript/scenes/s.md"), "scene");
 }
 
 TEST_F(TrashTest, RestoreFailuresKeepTheEntry) {
-  auto unknown = app.RestoreTrashItem(project, "trash-9");
+  auto unknown = restoreTrashItem(app.services(), project, "trash-9");
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().message, "that item is no longer in the trash");
 
   writeText(dir / "manuscript/c.md", "# C\n");
-  ASSERT_TRUE(app.DeleteChapter(project, "c.md"));
-  ASSERT_TRUE(app.DeleteItem(project, "pin", "Pin", "{}"));
+  ASSERT_TRUE(deleteChapter(app.services(), project, "c.md"));
+  ASSERT_TRUE(deleteItem(app.services(), project, "pin", "Pin", "{}"));
   fs::remove(items() / "trash-1-c.md");
   fs::remove(items() / "trash-2.json");
 
   // An entry whose stored file went missing says so, and stays to be discarded.
-  auto document = app.RestoreTrashItem(project, "trash-1");
+  auto document = restoreTrashItem(app.services(), project, "trash-1");
   ASSERT_FALSE(document);
   EXPECT_EQ(document.error().message,
             "the trashed copy of “C” is missing from the trash folder, so it can’t be restored. "
             "Discard it to take it off the list");
-  auto item = app.RestoreTrashItem(project, "trash-2");
+  auto item = restoreTrashItem(app.services(), project, "trash-2");
   ASSERT_FALSE(item);
   EXPECT_THAT(item.error().message, testing::StartsWith("the trashed copy of “Pin” is missing"));
   EXPECT_THAT(listedIds(), testing::ElementsAre("trash-2", "trash-1"));
 }
 
 TEST_F(TrashTest, DiscardingRemovesOneEntryAndAnUnknownIdChangesNothing) {
-  ASSERT_TRUE(app.DeleteItem(project, "note", "a", "A"));
-  ASSERT_TRUE(app.DeleteItem(project, "note", "b", "B"));
+  ASSERT_TRUE(deleteItem(app.services(), project, "note", "a", "A"));
+  ASSERT_TRUE(deleteItem(app.services(), project, "note", "b", "B"));
   std::string before = readText(index());
-  ASSERT_TRUE(app.DiscardTrashItem(project, "trash-9"));
+  ASSERT_TRUE(discardTrashItem(app.services(), project, "trash-9"));
   EXPECT_EQ(readText(index()), before);
 
-  ASSERT_TRUE(app.DiscardTrashItem(project, "trash-1"));
+  ASSERT_TRUE(discardTrashItem(app.services(), project, "trash-1"));
   EXPECT_FALSE(fs::exists(items() / "trash-1.json"));
   EXPECT_THAT(listedIds(), testing::ElementsAre("trash-2"));
 }
 
 TEST_F(TrashTest, EmptyingKeepsFilesTheIndexDoesNotName) {
   writeText(dir / "manuscript/c.md", "# C\n");
-  ASSERT_TRUE(app.DeleteChapter(project, "c.md"));
-  ASSERT_TRUE(app.DeleteItem(project, "note", "n", "{}"));
+  ASSERT_TRUE(deleteChapter(app.services(), project, "c.md"));
+  ASSERT_TRUE(deleteItem(app.services(), project, "note", "n", "{}"));
   writeText(items() / "found-by-hand.md", "keep me");
 
-  ASSERT_TRUE(app.EmptyTrash(project));
+  ASSERT_TRUE(emptyTrash(app.services(), project));
   EXPECT_FALSE(fs::exists(items() / "trash-1-c.md"));
   EXPECT_FALSE(fs::exists(items() / "trash-2.json"));
   EXPECT_EQ(readText(items() / "found-by-hand.md"), "keep me");
   // Not named by the index, it is listed again.
-  auto listed = app.ListTrash(project).value();
+  auto listed = listTrash(app.services(), project).value();
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].stored, "found-by-hand.md");
 
   TempDir fresh;
-  EXPECT_TRUE(app.EmptyTrash(fresh.path().string()));
+  EXPECT_TRUE(emptyTrash(app.services(), fresh.path().string()));
 }
 
 // FAT, exFAT and many shares have no hard links: the damaged index is then
@@ -348,7 +350,7 @@ TEST_F(TrashTest, ADamagedIndexIsMovedAsideWhereHardLinksAreRefused) {
   {
     test::OrdinaryUser user;
     if (!user.ready()) GTEST_SKIP() << "cannot act as an ordinary user";
-    deleted = app.DeleteItem(project, "note", "n", "new item");
+    deleted = deleteItem(app.services(), project, "note", "n", "new item");
   }
   ASSERT_TRUE(deleted) << deleted.error().message;
   std::vector<std::string> kept;
@@ -370,12 +372,12 @@ TEST_F(TrashTest, ADamagedIndexIsKeptAsideAndItsStoredFilesSurvive) {
   writeText(items() / "trash-1.json", "earlier item");
   writeText(dir / "manuscript/chapter-01.md", "# Later\n");
 
-  auto strays = app.ListTrash(project).value();
+  auto strays = listTrash(app.services(), project).value();
   ASSERT_EQ(strays.size(), 2u);
   EXPECT_EQ(strays[0].stored, "trash-1.json");
   EXPECT_EQ(strays[1].stored, "trash-1-chapter-01.md");
-  ASSERT_TRUE(app.DeleteChapter(project, "chapter-01.md"));
-  ASSERT_TRUE(app.DeleteItem(project, "note", "n", "new item"));
+  ASSERT_TRUE(deleteChapter(app.services(), project, "chapter-01.md"));
+  ASSERT_TRUE(deleteItem(app.services(), project, "note", "n", "new item"));
 
   std::vector<fs::path> kept;
   for (const auto& entry : fs::directory_iterator(dir / ".trash")) {
@@ -393,7 +395,7 @@ TEST_F(TrashTest, ADamagedIndexIsKeptAsideAndItsStoredFilesSurvive) {
 
   EXPECT_EQ(readText(items() / "trash-1-chapter-01.md"), "# Earlier\n");
   EXPECT_EQ(readText(items() / "trash-1.json"), "earlier item");
-  auto listed = app.ListTrash(project).value();
+  auto listed = listTrash(app.services(), project).value();
   ASSERT_EQ(listed.size(), 4u);
   EXPECT_EQ(listed[1].id, "trash-3");
   EXPECT_EQ(readText(items() / listed[1].stored), "# Later\n");
@@ -403,7 +405,7 @@ TEST_F(TrashTest, ADamagedIndexIsKeptAsideAndItsStoredFilesSurvive) {
 // A deletion cut short between its move and its index write leaves a stored
 // file without an entry: the next listing takes it in, so it can be put back.
 TEST_F(TrashTest, StoredFilesWithoutAnEntryAreListedAgainAndGoBack) {
-  ASSERT_TRUE(app.DeleteItem(project, "note", "Indexed", "{}"));
+  ASSERT_TRUE(deleteItem(app.services(), project, "note", "Indexed", "{}"));
   writeText(items() / "trash-4-chapter-03.md", "# The Ford\n\nThey crossed.\n");
   writeText(items() / "notes.TXT", "First line\n");
   writeText(items() / "trash-2-character-01.json", R"({"name": "Ann"})");
@@ -419,7 +421,7 @@ TEST_F(TrashTest, StoredFilesWithoutAnEntryAreListedAgainAndGoBack) {
     bool operator==(const Listed&) const = default;
   };
   std::vector<Listed> listed;
-  std::vector<TrashItem> entries = app.ListTrash(project).value();
+  std::vector<TrashItem> entries = listTrash(app.services(), project).value();
   for (const TrashItem& item : entries) {
     listed.push_back({item.id, item.kind, item.filename, item.title, item.stored});
   }
@@ -440,7 +442,7 @@ TEST_F(TrashTest, StoredFilesWithoutAnEntryAreListedAgainAndGoBack) {
       {"trash-3", dir / "recovered/character-01.json"},
   };
   for (const auto& [id, place] : restored) {
-    auto back = app.RestoreTrashItem(project, id);
+    auto back = restoreTrashItem(app.services(), project, id);
     ASSERT_TRUE(back) << back.error().message;
     EXPECT_EQ(back->filename, place.filename().string());
     EXPECT_TRUE(fs::exists(place)) << place;
@@ -464,7 +466,7 @@ TEST_F(TrashTest, AListingTakesInABoundedShareOfStrays) {
 TEST_F(TrashTest, EmptyingADamagedIndexKeepsItToo) {
   writeText(index(), "[]");
   writeText(dir / ".trash/index.json.damaged-2020-01-01T00:00:00Z", "older");
-  ASSERT_TRUE(app.EmptyTrash(project));
+  ASSERT_TRUE(emptyTrash(app.services(), project));
   EXPECT_EQ(readText(index()), "{\n  \"version\": 1,\n  \"items\": []\n}\n");
   int kept = 0;
   for (const auto& entry : fs::directory_iterator(dir / ".trash")) {
@@ -484,26 +486,26 @@ TEST_F(TrashTest, StoredNamesThatLeaveTheTrashAreRefused) {
     {"id": "trash-3", "kind": "chapter", "filename": "../escape.md", "stored": "x.md"}]})");
   writeText(items() / "x.md", "x");
 
-  auto document = app.RestoreTrashItem(project, "trash-1");
+  auto document = restoreTrashItem(app.services(), project, "trash-1");
   ASSERT_FALSE(document);
   EXPECT_EQ(document.error().message, "invalid filename: \"../../outside.md\"");
-  auto item = app.RestoreTrashItem(project, "trash-2");
+  auto item = restoreTrashItem(app.services(), project, "trash-2");
   ASSERT_FALSE(item);
   EXPECT_EQ(item.error().message,
             "could not read the trashed item: invalid filename: \"../../outside.md\"");
-  auto escape = app.RestoreTrashItem(project, "trash-3");
+  auto escape = restoreTrashItem(app.services(), project, "trash-3");
   ASSERT_FALSE(escape);
   EXPECT_EQ(escape.error().message, "invalid filename: \"../escape.md\"");
 
-  ASSERT_TRUE(app.DiscardTrashItem(project, "trash-1"));
-  ASSERT_TRUE(app.EmptyTrash(project));
+  ASSERT_TRUE(discardTrashItem(app.services(), project, "trash-1"));
+  ASSERT_TRUE(emptyTrash(app.services(), project));
   EXPECT_EQ(readText(dir / "outside.md"), "precious");
 }
 
 // A board item whose index write fails stays in the trash whole instead of
 // being removed before the interface has it back.
 TEST_F(TrashTest, ABoardItemIsKeptWhenItsRestoreCannotWriteTheIndex) {
-  ASSERT_TRUE(app.DeleteItem(project, "note", "n", "the payload"));
+  ASSERT_TRUE(deleteItem(app.services(), project, "note", "n", "the payload"));
   std::string before = readText(index());
 
   std::signal(SIGXFSZ, SIG_IGN);
@@ -512,7 +514,7 @@ TEST_F(TrashTest, ABoardItemIsKeptWhenItsRestoreCannotWriteTheIndex) {
   rlimit tiny = saved;
   tiny.rlim_cur = 4;
   setrlimit(RLIMIT_FSIZE, &tiny);
-  auto restored = app.RestoreTrashItem(project, "trash-1");
+  auto restored = restoreTrashItem(app.services(), project, "trash-1");
   setrlimit(RLIMIT_FSIZE, &saved);
 
   ASSERT_FALSE(restored);
@@ -530,13 +532,14 @@ TEST_F(TrashTest, SimultaneousDeletionsAllReachTheIndex) {
   std::vector<Status> results(kCalls);
   for (int i = 0; i < kCalls; ++i) {
     threads.emplace_back([&, i] {
-      results[i] = app.DeleteItem(project, "note", "note " + std::to_string(i), payload(i));
+      results[i] =
+          deleteItem(app.services(), project, "note", "note " + std::to_string(i), payload(i));
     });
   }
   for (std::thread& t : threads) t.join();
   for (const Status& s : results) ASSERT_TRUE(s) << s.error().message;
 
-  auto listed = app.ListTrash(project).value();
+  auto listed = listTrash(app.services(), project).value();
   ASSERT_EQ(listed.size(), static_cast<std::size_t>(kCalls));
   std::set<std::string> ids, titles;
   for (const TrashItem& item : listed) {

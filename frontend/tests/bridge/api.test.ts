@@ -24,7 +24,7 @@ function stubDesktop(answer: (op: string, args: unknown[]) => { ok: boolean; pay
 describe("api", () => {
   it("has one wrapper per backend operation, each sending its own name", async () => {
     const table = readFileSync(new URL("../../../src/app/operation_table.cpp", import.meta.url), "utf8");
-    const operations = [...table.matchAll(/^\s*OAK_OP\((\w+)\);/gm)].map((m) => m[1]);
+    const operations = [...table.matchAll(/^\s*add\("(\w+)"/gm)].map((m) => m[1]);
     expect(Object.keys(api).sort()).toEqual(operations.sort());
 
     const sent = stubDesktop(() => ({ ok: true, payload: null }));

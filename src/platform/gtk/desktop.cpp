@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/operation_table.h"
+#include "app/support.h"
 #include "platform/gtk/bridge.h"
 #include "platform/gtk/diagnostics.h"
 #include "platform/gtk/gtk_shell.h"
@@ -15,6 +16,7 @@
 #include "platform/gtk/spelling.h"
 #include "platform/languages.h"
 #include "platform/render_policy.h"
+#include "store/open_book.h"
 
 namespace oak::gtk {
 
@@ -28,7 +30,7 @@ constexpr const char* kApplicationId = "com.oakscribe.Oakscribe";
 // What the call threads share; it lives until the last of them ends.
 struct Backend {
   Backend(std::shared_ptr<App> a, GtkWindow* window)
-      : app(std::move(a)), shell(window), table(*app) {}
+      : app(std::move(a)), shell(window), table(app->services()) {}
   std::shared_ptr<App> app;
   GtkShell shell;
   OperationTable table;
@@ -120,7 +122,7 @@ GtkWidget* makeWindow(const WindowOptions& options) {
 // The book named on the command line, for the page's first question.
 std::function<CallOutcome()> openBook(std::shared_ptr<App> app, std::string folder) {
   return [app = std::move(app), folder = std::move(folder)]() -> CallOutcome {
-    auto project = app->openNamedBook(folder);
+    auto project = openBookFromCommandLine(app->services(), folder);
     if (!project) return {CallStatus::failed, nullptr, project.error().message};
     return {CallStatus::ok, Json(*project), {}};
   };
@@ -167,12 +169,13 @@ class Desktop {
     menus_.view = view;
 
     auto backend = std::make_shared<Backend>(app_, menus_.window);
-    app_->startup(&backend->shell);
+    app_->services().startShell(&backend->shell);
     bridge_ = std::make_unique<Bridge>(
         view, std::shared_ptr<const OperationTable>(backend, &backend->table));
     quit_->attach(view, bridge_.get());
     if (!book_.empty()) bridge_->offerLaunchProject(openBook(app_, book_));
-    keepOnInterface(view, [app = app_](const std::string& url) { (void)app->OpenURL(url); });
+    keepOnInterface(view,
+                    [app = app_](const std::string& url) { (void)openURL(app->services(), url); });
     watchPage(view);
     g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
 

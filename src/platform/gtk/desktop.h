@@ -1,6 +1,7 @@
 #pragma once
 // The desktop shell: one GTK window with the menu bar and a web view that
-// shows the embedded interface and carries its calls to App.
+// shows the embedded interface and carries its calls to the operation
+// table.
 #include <memory>
 #include <string>
 
