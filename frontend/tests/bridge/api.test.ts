@@ -34,6 +34,15 @@ describe("api", () => {
     }
   });
 
+  it("sends each wrapper's parameters as the operation's arguments, all of them and in order", async () => {
+    const sent = stubDesktop(() => ({ ok: true, payload: null }));
+    for (const [name, wrapper] of Object.entries(api)) {
+      const args = Array.from({ length: wrapper.length }, (_, i) => `argument ${i + 1}`);
+      await (wrapper as (...args: unknown[]) => Promise<unknown>)(...args);
+      expect(sent.at(-1), name).toEqual({ op: name, args });
+    }
+  });
+
   it("passes arguments in order and records through unchanged", async () => {
     const sent = stubDesktop(() => ({ ok: true, payload: null }));
     const parts = [{ id: "p1", label: "Part One", before: "chapter-01.md" }];
