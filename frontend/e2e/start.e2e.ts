@@ -8,7 +8,7 @@ it("opens the interface with its heading and reaches the backend", async () => {
 
   await expect(app.call("TipProducts")).resolves.toEqual([]);
   await expect(app.call("Tip", "coffee")).rejects.toThrow(
-    "tips are only available in the App Store version",
+    "tips are not available in this version",
   );
   await app.call("OpenURL", "https://example.invalid/help");
   expect(await app.openedUrls()).toEqual(["https://example.invalid/help"]);

@@ -27,8 +27,6 @@ Result<std::string> supportURL(Services& services) { return services.config.supp
 
 Result<std::vector<TipProduct>> tipProducts() { return std::vector<TipProduct>{}; }
 
-Result<bool> tip(const std::string&) {
-  return fail("tips are only available in the App Store version");
-}
+Result<bool> tip(const std::string&) { return fail("tips are not available in this version"); }
 
 }  // namespace oak

@@ -137,8 +137,8 @@ Result<std::optional<Project>> createProject(Services& services, const std::stri
 Error loadFailure(const Error& cause) {
   if (!isPermissionDenied(cause)) return cause;
   return Error{
-      "macOS needs your permission to open this folder again. Use “Open Project” and choose it "
-      "once more",
+      "The system needs your permission to open this folder again. Use “Open Project” and choose "
+      "it once more",
       cause.cause};
 }
 

@@ -42,7 +42,7 @@ const { results: got, createStillWaiting } = JSON.parse(fs.readFileSync(process.
 const want = [
   { op: "SupportURL", ok: true },
   { op: "TipProducts", ok: true, payload: [] },
-  { op: "Tip", ok: false, payload: "tips are only available in the App Store version" },
+  { op: "Tip", ok: false, payload: "tips are not available in this version" },
   { op: "Tip", ok: false, payload: "the arguments must be a JSON array" },
   { op: "NoSuchOperation", ok: false, payload: 'unknown operation "NoSuchOperation"' },
   { op: null, ok: false, payload: "the call names no operation" },

@@ -108,7 +108,7 @@ TEST(DevServer, AnswersCallsWithTheOperationTableOutcome) {
   } cases[] = {
       {"TipProducts", "[]", 200, R"({"result":[]})"},
       {"Tip", R"(["coffee"])", 422,
-       R"({"error":"tips are only available in the App Store version"})"},
+       R"({"error":"tips are not available in this version"})"},
       {"NoSuchOperation", "[]", 404, R"({"error":"unknown operation \"NoSuchOperation\""})"},
       {"Tip", R"({"productId":"coffee"})", 400, ""},
       {"Tip", "not json", 400, ""},
@@ -326,7 +326,7 @@ TEST(DevServer, ABodyWithALoneSurrogateIsRead) {
   auto res = server.call("Tip", R"(["coffee \ud800"])");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 422);
-  EXPECT_EQ(res->body, R"({"error":"tips are only available in the App Store version"})");
+  EXPECT_EQ(res->body, R"({"error":"tips are not available in this version"})");
 }
 
 // The answer to a request whose announced body is over the limit, read from

@@ -291,8 +291,8 @@ TEST_F(BookCallTest, ARefusedFolderKeepsTheOperationsWrapper) {
        "could not save project: this folder is not an Oakscribe project (no project.json found)"},
       {"LoadProject",
        {hidden.string()},
-       "macOS needs your permission to open this folder again. Use “Open Project” and choose it "
-       "once more"},
+       "The system needs your permission to open this folder again. Use “Open Project” and "
+       "choose it once more"},
       {"ListChapters", {gone.string()}, "open " + gone.string() + ": No such file or directory"},
   };
   for (const Case& c : cases) {

@@ -327,8 +327,8 @@ TEST_F(ProjectOperations, LoadProjectAsksForPermissionWhenRefused) {
   }
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error().message,
-            "macOS needs your permission to open this folder again. Use “Open Project” and "
-            "choose it once more");
+            "The system needs your permission to open this folder again. Use “Open Project” "
+            "and choose it once more");
 
   writeText(tmp / "broken" / "project.json", "{");
   EXPECT_TRUE(loadProject(app.services(), (tmp / "broken").string())

@@ -80,7 +80,7 @@ describe("dev server transport", () => {
 
   it.each([
     { status: 200, body: { result: null }, outcome: { value: null } },
-    { status: 422, body: { error: "tips are only available in the App Store version" }, outcome: { message: "tips are only available in the App Store version" } },
+    { status: 422, body: { error: "tips are not available in this version" }, outcome: { message: "tips are not available in this version" } },
     { status: 400, body: { error: "argument 1: expected a text" }, outcome: { message: "the dev server answered 400 to Op: argument 1: expected a text" } },
     { status: 404, body: { error: "unknown operation" }, outcome: { message: "the dev server answered 404 to Op: unknown operation" } },
     { status: 401, body: "nope", outcome: { message: "the dev server answered 401 to Op" } },

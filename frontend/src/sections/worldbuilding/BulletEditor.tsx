@@ -79,7 +79,7 @@ export function BulletEditor({ body, onChange }: BulletEditorProps) {
         <button
           type="button"
           className="bold-button"
-          title="Bold the selection (⌘B)"
+          title="Bold the selection (Ctrl+B)"
           onMouseDown={keepFocus}
           onClick={fromButton(toggleBold)}
         >
