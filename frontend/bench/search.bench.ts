@@ -120,7 +120,8 @@ it("search: index build and per-keystroke matching on 1,000,000 words", async ()
   const book = await createBook(app, "Search Bench");
   const words = writeBook(book);
   const project = (await app.call("LoadProject", book)) as Project;
-  await page.addScriptTag({ content: await probeScript() });
+  // Evaluated, not added as a script element: the page's policy refuses inline scripts.
+  await page.evaluate(await probeScript());
 
   const builds: number[] = [];
   const reads: number[] = [];

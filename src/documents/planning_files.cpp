@@ -1,7 +1,9 @@
 // Where the planning and world files live. Their content belongs to the
-// interface: it is stored and returned unchanged, never parsed here.
+// interface: it is stored unchanged, never parsed here, and returned whole
+// unless it holds more items than the interface reads.
 #include "documents/planning_files.h"
 
+#include "documents/board_item_cap.h"
 #include "documents/board_kinds.h"
 #include "documents/doc_files.h"
 #include "documents/text_form.h"
@@ -21,6 +23,11 @@ Result<std::string> readOrSeed(const BookPath& file, SeedFn seed) {
   auto text = readBookFile(file);
   if (!text && isNotFound(text.error())) return seed();
   return text;
+}
+
+Result<std::string> boardText(Result<std::string> read) {
+  if (read) return boardTextForInterface(std::move(*read));
+  return read;
 }
 
 // The ".json" files of a folder, exactly that letter case, sorted by name.
@@ -72,7 +79,7 @@ std::string mapImageMime(std::string_view extension) {
 }
 
 Result<std::string> readOutline(const std::string& path) {
-  return readOrSeed(bookRoot(path) / "outline.json", &outlineSeed);
+  return boardText(readOrSeed(bookRoot(path) / "outline.json", &outlineSeed));
 }
 
 Status writeOutline(const std::string& path, const std::string& content) {
@@ -80,7 +87,7 @@ Status writeOutline(const std::string& path, const std::string& content) {
 }
 
 Result<std::string> readNoteBoard(const std::string& path) {
-  return readOrSeed(bookRoot(path) / "noteboard.json", &noteBoardSeed);
+  return boardText(readOrSeed(bookRoot(path) / "noteboard.json", &noteBoardSeed));
 }
 
 Status writeNoteBoard(const std::string& path, const std::string& content) {
@@ -92,7 +99,7 @@ Result<std::vector<std::string>> listCharacters(const std::string& path) {
 }
 
 Result<std::string> readCharacter(const std::string& path, const std::string& filename) {
-  return readNamed(docDir(path, "character"), filename);
+  return boardText(readNamed(docDir(path, "character"), filename));
 }
 
 Status writeCharacter(const std::string& path, const std::string& filename,
@@ -120,7 +127,7 @@ Result<std::vector<EntryFields>> listEntryFields(const std::string& path, const 
 }
 
 Result<std::string> readCodexEntry(const std::string& path, const std::string& filename) {
-  return readNamed(docDir(path, "codex"), filename);
+  return boardText(readNamed(docDir(path, "codex"), filename));
 }
 
 Status writeCodexEntry(const std::string& path, const std::string& filename,
@@ -141,7 +148,7 @@ Status writeWorldFile(const std::string& path, const std::string& name,
 }
 
 Result<std::string> readAtlas(const std::string& path) {
-  return readOrSeed(worldFolder(path) / "atlas.json", &atlasSeed);
+  return boardText(readOrSeed(worldFolder(path) / "atlas.json", &atlasSeed));
 }
 
 Status writeAtlas(const std::string& path, const std::string& content) {

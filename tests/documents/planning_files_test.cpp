@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "documents/board_item_cap.h"
 #include "store/files.h"
 #include "store/seeds.h"
 #include "support/project_fixture.h"
@@ -54,6 +55,24 @@ TEST_F(PlanningFiles, WritesPassTheTextThroughUnchanged) {
   EXPECT_EQ(readAtlas(path).value(), text + "4");
   EXPECT_EQ(readText(file("outline.json")), text);
   EXPECT_TRUE(test::tempLeftovers(book).empty());
+}
+
+TEST_F(PlanningFiles, BoardsOverTheItemCapReachTheInterfaceCutAndStayWholeOnDisk) {
+  std::string vast = R"({"notes":[)";
+  for (std::size_t i = 0; i < boardItemCap + 50; ++i) vast += i ? ",0" : "0";
+  vast += "]}";
+  const std::string expected = *prefixWithinCap(vast, boardItemCap + 1);
+  const char* files[] = {"outline.json", "noteboard.json", "worldbuilding/atlas.json",
+                         "characters/a.json", "worldbuilding/codex/a.json"};
+  fs::create_directories(file("characters"));
+  fs::create_directories(file("worldbuilding/codex"));
+  for (const char* name : files) writeText(file(name), vast);
+  EXPECT_EQ(readOutline(path).value(), expected);
+  EXPECT_EQ(readNoteBoard(path).value(), expected);
+  EXPECT_EQ(readAtlas(path).value(), expected);
+  EXPECT_EQ(readCharacter(path, "a.json").value(), expected);
+  EXPECT_EQ(readCodexEntry(path, "a.json").value(), expected);
+  for (const char* name : files) EXPECT_EQ(readText(file(name)), vast) << name;
 }
 
 TEST_F(PlanningFiles, WritesMakeOnlyTheFoldersTheyOwn) {
