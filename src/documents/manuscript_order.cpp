@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/json.h"
+
 namespace oak {
 
 BookPath manuscriptOrderPath(const fs::path& project) {

@@ -3,6 +3,7 @@
 // unless it holds more items than the interface reads.
 #include "documents/planning_files.h"
 
+#include "core/json.h"
 #include "documents/board_item_cap.h"
 #include "documents/board_kinds.h"
 #include "documents/doc_files.h"

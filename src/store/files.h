@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/json.h"
 #include "core/records.h"
 #include "core/result.h"
 
@@ -27,13 +28,6 @@ bool isAtomicWriteTemp(std::string_view name);
 // invalid UTF-8 as U+FFFD.
 std::string encodeJSON(const Json& value);
 Status writeJSON(const fs::path& path, const Json& value);
-
-// The decoder's description of a syntax error, without the library's tag.
-// Files come from other tools too: invalid UTF-8 and lone surrogate escapes
-// read as U+FFFD instead of failing the whole text. Values nested too
-// deeply to handle safely fail like a syntax error.
-Result<Json> parseJSON(std::string_view text);
-std::string wellFormedJSONText(std::string_view text);
 
 // Regular files only (a FIFO or a device is refused, not waited on), up to
 // kMaxFileBytes.

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "core/json.h"
 #include "core/text.h"
 #include "store/book_files.h"
 #include "store/book_lock.h"

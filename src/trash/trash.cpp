@@ -11,6 +11,7 @@
 #include <limits>
 #include <set>
 
+#include "core/json.h"
 #include "documents/text_form.h"
 
 namespace oak {
