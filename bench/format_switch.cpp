@@ -100,7 +100,8 @@ void rewriteOnce(const Book& book, const char* format) {
 }
 
 void switchTo(oak::App& app, const Book& book, const char* format) {
-  auto saved = setManuscriptFormat(app.services(), book.folder.string(), format);
+  oak::Progress unwatched;
+  auto saved = setManuscriptFormat(app.services(), unwatched, book.folder.string(), format);
   if (!saved) {
     std::fprintf(stderr, "%s\n", saved.error().message.c_str());
     std::exit(1);

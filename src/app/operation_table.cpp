@@ -168,14 +168,27 @@ constexpr Place kInBook{checkBookPath, nullptr};
 constexpr Place kNoBook{};
 
 // Fills the table. An operation's function takes Services first when it
-// needs any of it; an overloaded name binds the form that does.
+// needs any of it, and then a Progress when it runs long; an overloaded
+// name binds the form that does.
 struct TableLines {
   std::map<std::string, Operation>& operations;
 
   template <class R, class... Params>
+  void operator()(std::string name, Result<R> (*fn)(Services&, Progress&, Params...),
+                  Place place = kInBook) const {
+    auto run = [fn](Services& services, Progress& progress, const Json& args) {
+      return decodeAndRun<Params...>(args, [&](const std::decay_t<Params>&... values) {
+        return fn(services, progress, values...);
+      });
+    };
+    operations.emplace(std::move(name),
+                       Operation{run, {Decoder<std::decay_t<Params>>::kind()...}, place});
+  }
+
+  template <class R, class... Params>
   void operator()(std::string name, Result<R> (*fn)(Services&, Params...),
                   Place place = kInBook) const {
-    auto run = [fn](Services& services, const Json& args) {
+    auto run = [fn](Services& services, Progress&, const Json& args) {
       return decodeAndRun<Params...>(
           args, [&](const std::decay_t<Params>&... values) { return fn(services, values...); });
     };
@@ -185,7 +198,9 @@ struct TableLines {
 
   template <class R, class... Params>
   void operator()(std::string name, Result<R> (*fn)(Params...), Place place = kInBook) const {
-    auto run = [fn](Services&, const Json& args) { return decodeAndRun<Params...>(args, fn); };
+    auto run = [fn](Services&, Progress&, const Json& args) {
+      return decodeAndRun<Params...>(args, fn);
+    };
     operations.emplace(std::move(name),
                        Operation{run, {Decoder<std::decay_t<Params>>::kind()...}, place});
   }
@@ -282,12 +297,18 @@ std::optional<CallOutcome> refuseFolder(const Place& place, const Json& argument
 }  // namespace
 
 CallOutcome OperationTable::call(const std::string& name, const Json& arguments) const {
+  Progress unwatched;
+  return call(name, arguments, unwatched);
+}
+
+CallOutcome OperationTable::call(const std::string& name, const Json& arguments,
+                                 Progress& progress) const {
   auto it = operations_.find(name);
   if (it == operations_.end()) {
     return {CallStatus::unknownOperation, nullptr, "unknown operation " + quote(name)};
   }
   if (auto refused = refuseFolder(it->second.place, arguments)) return std::move(*refused);
-  return it->second.run(services_, arguments);
+  return it->second.run(services_, progress, arguments);
 }
 
 std::map<std::string, ArgumentKinds> OperationTable::signatures() const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/progress.h"
 #include "core/records.h"
 #include "core/services.h"
 
@@ -35,6 +36,9 @@ class OperationTable {
 
   // Never throws; safe to call from several threads at once.
   CallOutcome call(const std::string& name, const Json& arguments) const;
+  // The same for a call the page watches: an operation that takes a
+  // Progress reports to it and stops when it is cancelled.
+  CallOutcome call(const std::string& name, const Json& arguments, Progress& progress) const;
   // Every operation by name, with the kinds of its arguments.
   std::map<std::string, ArgumentKinds> signatures() const;
 
@@ -48,7 +52,7 @@ class OperationTable {
   };
 
   struct Operation {
-    std::function<CallOutcome(Services&, const Json& arguments)> run;
+    std::function<CallOutcome(Services&, Progress&, const Json& arguments)> run;
     ArgumentKinds argumentKinds;
     Place place;
   };

@@ -15,6 +15,8 @@ constexpr const char* kJsonType = "application/json; charset=utf-8";
 // Far above any real call (a whole chapter is a few hundred kilobytes); a
 // larger body is answered 413 before it is read into memory.
 constexpr std::size_t kMaxBodyBytes = std::size_t{64} << 20;
+constexpr const char* kOperationHeader = "X-Oakscribe-Operation";
+constexpr const char* kOperationId = "([A-Za-z0-9_-]{1,64})";
 
 void answerJson(httplib::Response& res, int status, const Json& body) {
   res.status = status;
@@ -43,12 +45,7 @@ bool sameText(std::string_view a, std::string_view b) {
 
 bool isApi(const std::string& path) { return path.starts_with("/api/"); }
 
-void callOperation(const Site& site, const httplib::Request& req, httplib::Response& res) {
-  auto args = parseJSON(req.body);
-  if (!args || !args->is_array()) {
-    return answerError(res, 400, "the body must be a JSON array of the arguments");
-  }
-  CallOutcome outcome = site.operations->call(req.matches[1].str(), *args);
+void answerOutcome(httplib::Response& res, CallOutcome outcome) {
   switch (outcome.status) {
     case CallStatus::ok:
       return answerJson(res, 200, Json{{"result", std::move(outcome.result)}});
@@ -59,6 +56,33 @@ void callOperation(const Site& site, const httplib::Request& req, httplib::Respo
     case CallStatus::unknownOperation:
       return answerError(res, 404, outcome.error);
   }
+}
+
+// A call sent with an operation id can be watched under that id until it
+// answers: GET /api/progress/<id> gives its latest report, POST
+// /api/cancel/<id> asks it to stop.
+void callOperation(const Site& site, const httplib::Request& req, httplib::Response& res) {
+  auto args = parseJSON(req.body);
+  if (!args || !args->is_array()) {
+    return answerError(res, 400, "the body must be a JSON array of the arguments");
+  }
+  const std::string op = req.matches[1].str();
+  if (!req.has_header(kOperationHeader))
+    return answerOutcome(res, site.operations->call(op, *args));
+  const std::string id = req.get_header_value(kOperationHeader);
+  if (!isOperationId(id)) {
+    return answerError(res, 400, "an operation id is 1 to 64 letters, digits, \"-\" or \"_\"");
+  }
+  std::shared_ptr<Progress> progress = site.watched->start(id);
+  if (!progress) return answerError(res, 409, "the operation id is already in use");
+  CallOutcome outcome = site.operations->call(op, *args, *progress);
+  site.watched->finish(id);
+  answerOutcome(res, std::move(outcome));
+}
+
+void answerProgress(const Site& site, const httplib::Request& req, httplib::Response& res) {
+  std::shared_ptr<Progress> progress = site.watched->find(req.matches[1].str());
+  answerJson(res, 200, Json{{"result", progress ? Json(progress->latest()) : Json()}});
 }
 
 void queueDialogAnswers(ScriptedShell& shell, const httplib::Request& req, httplib::Response& res) {
@@ -124,6 +148,15 @@ void installRoutes(httplib::Server& server, const Site& site) {
   server.Post(R"(/api/call/([A-Za-z0-9_.]+))",
               [&site](const httplib::Request& req, httplib::Response& res) {
                 callOperation(site, req, res);
+              });
+
+  server.Get(std::string("/api/progress/") + kOperationId,
+             [&site](const httplib::Request& req, httplib::Response& res) {
+               answerProgress(site, req, res);
+             });
+  server.Post(std::string("/api/cancel/") + kOperationId,
+              [&site](const httplib::Request& req, httplib::Response& res) {
+                answerJson(res, 200, Json{{"result", site.watched->cancel(req.matches[1].str())}});
               });
 
   server.Get(std::string(kMapImagePath), serveMapImage);

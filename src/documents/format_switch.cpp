@@ -174,8 +174,8 @@ Result<ProjectMeta> saveFormat(const fs::path& project, const std::string& forma
 
 // Holds the book's document lock alone from the first read to the last
 // write, so no save lands in a document between its reading and removal.
-Result<ProjectMeta> setManuscriptFormat(Services& services, const std::string& path,
-                                        const std::string& format) {
+Result<ProjectMeta> setManuscriptFormat(Services& services, Progress& progress,
+                                        const std::string& path, const std::string& format) {
   const std::string target = format == "txt" ? "txt" : "md";
   const fs::path project = path;
   std::unique_lock switching(bookLocks(project).documents);
@@ -192,8 +192,13 @@ Result<ProjectMeta> setManuscriptFormat(Services& services, const std::string& p
     conversions.insert(conversions.end(), found->begin(), found->end());
   }
   if (auto clear = checkNoClash(conversions, formats); !clear) return fail(clear.error());
-  for (const Conversion& c : conversions) {
+  const auto total = static_cast<std::int64_t>(conversions.size());
+  progress.report(0, total, "");
+  for (std::int64_t done = 0; done < total; ++done) {
+    if (auto going = progress.check(); !going) return fail(going.error());
+    const Conversion& c = conversions[static_cast<std::size_t>(done)];
     if (auto converted = convert(c, formats); !converted) return fail(converted.error());
+    progress.report(done + 1, total, c.to);
   }
 
   auto twins = Renames::after(project, formats);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/progress.h"
 #include "core/records.h"
 #include "core/services.h"
 #include "documents/doc_files.h"
@@ -28,8 +29,10 @@ Status setParts(Services& services, const std::string& path,
 Result<std::string> promoteSceneToChapter(Services& services, const std::string& path,
                                           const std::string& filename);
 
-Result<ProjectMeta> setManuscriptFormat(Services& services, const std::string& path,
-                                        const std::string& format);
+// Reports each converted document and stops before the next once cancelled;
+// a later switch continues where it stopped.
+Result<ProjectMeta> setManuscriptFormat(Services& services, Progress& progress,
+                                        const std::string& path, const std::string& format);
 
 // Asks where the export goes: the path written, or "" when the writer
 // cancels.

@@ -107,8 +107,7 @@ TEST(DevServer, AnswersCallsWithTheOperationTableOutcome) {
     std::string answer;
   } cases[] = {
       {"TipProducts", "[]", 200, R"({"result":[]})"},
-      {"Tip", R"(["coffee"])", 422,
-       R"({"error":"tips are not available in this version"})"},
+      {"Tip", R"(["coffee"])", 422, R"({"error":"tips are not available in this version"})"},
       {"NoSuchOperation", "[]", 404, R"({"error":"unknown operation \"NoSuchOperation\""})"},
       {"Tip", R"({"productId":"coffee"})", 400, ""},
       {"Tip", "not json", 400, ""},
@@ -363,6 +362,85 @@ TEST(DevServer, PagesCarryTheContentSecurityPolicy) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->get_header_value("Content-Security-Policy"),
             "default-src 'self'; img-src 'self' blob:");
+}
+
+// A call sent with an operation id reports how far it has got under that
+// id while it runs, and a cancel stops it at its next step.
+TEST(DevServer, AWatchedCallReportsProgressAndStopsWhenCancelled) {
+  DevServerProcess server({});
+  const auto book = server.home() / "Long Book";
+  test::writeText(book / "project.json", R"({"name": "Long Book", "manuscriptFormat": "md"})");
+  constexpr int kChapters = 4000;
+  for (int i = 0; i < kChapters; ++i) {
+    test::writeText(book / "manuscript" / ("chapter-" + std::to_string(i) + ".md"), "# T\n\nx\n");
+  }
+  const httplib::Headers token = {{"X-Oakscribe-Token", server.token()}};
+  httplib::Headers watched = token;
+  watched.emplace("X-Oakscribe-Operation", "switch-1");
+
+  int status = 0;
+  std::string body;
+  std::atomic<bool> answered{false};
+  std::thread call([&] {
+    auto answer =
+        server.client().Post("/api/call/SetManuscriptFormat", watched,
+                             Json::array({book.string(), "txt"}).dump(), "application/json");
+    if (answer) std::tie(status, body) = std::pair(answer->status, answer->body);
+    answered = true;
+  });
+  // Until the switch has counted its documents it reports a total of 0.
+  Json report;
+  auto counted = [&] { return report.is_object() && report["total"] != 0; };
+  while (!counted() && !answered) {
+    auto polled = server.client().Get("/api/progress/switch-1", token);
+    if (!polled || polled->status != 200) break;
+    report = bodyOf(polled)["result"];
+  }
+  auto cancelled = server.client().Post("/api/cancel/switch-1", token, "[]", "application/json");
+  call.join();
+
+  ASSERT_TRUE(counted()) << "no progress arrived while the switch ran";
+  EXPECT_EQ(report["total"], kChapters);
+  ASSERT_TRUE(cancelled);
+  EXPECT_EQ(bodyOf(cancelled)["result"], true);
+  EXPECT_EQ(status, 422);
+  EXPECT_EQ(body, R"({"error":"cancelled"})");
+  int converted = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(book / "manuscript")) {
+    converted += entry.path().extension() == ".txt";
+  }
+  EXPECT_LT(converted, kChapters) << "the switch stopped part-way";
+  EXPECT_EQ(Json::parse(test::readText(book / "project.json"))["manuscriptFormat"], "md");
+
+  auto after = server.client().Get("/api/progress/switch-1", token);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->body, R"({"result":null})");
+  auto late = server.client().Post("/api/cancel/switch-1", token, "[]", "application/json");
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->body, R"({"result":false})");
+}
+
+TEST(DevServer, AWatchedCallNeedsAPlainIdAndItsProgressTheToken) {
+  DevServerProcess server({});
+  auto withId = [&](const std::string& id) {
+    return server.client().Post(
+        "/api/call/TipProducts",
+        {{"X-Oakscribe-Token", server.token()}, {"X-Oakscribe-Operation", id}}, "[]",
+        "application/json");
+  };
+  auto plain = withId("tips-1");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->body, R"({"result":[]})");
+  auto odd = withId("../x");
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(odd->status, 400);
+
+  auto progress = server.client().Get("/api/progress/tips-1");
+  ASSERT_TRUE(progress);
+  EXPECT_EQ(progress->status, 401);
+  auto cancel = server.client().Post("/api/cancel/tips-1", "[]", "application/json");
+  ASSERT_TRUE(cancel);
+  EXPECT_EQ(cancel->status, 401);
 }
 
 TEST(DevServer, ServesABooksMapImageToThePageWithItsToken) {

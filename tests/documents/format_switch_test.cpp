@@ -37,6 +37,8 @@ class FormatSwitchTest : public test::ProjectTest {
   }
 
   std::string format() { return readProjectMeta(book).value().manuscriptFormat; }
+
+  Progress unwatched;
 };
 
 TEST_F(FormatSwitchTest, SwitchesDocumentsAndTheNamesThatPointAtThem) {
@@ -56,7 +58,7 @@ TEST_F(FormatSwitchTest, SwitchesDocumentsAndTheNamesThatPointAtThem) {
       "\"both\": [\"s1.md\",\"chapter-01.md\"], \"quoted\": \"\\\"s1.md\\\"\"}]\n}\n";
   writeText(file("outline.json"), outline);
 
-  auto saved = setManuscriptFormat(app.services(), path, "txt");
+  auto saved = setManuscriptFormat(app.services(), unwatched, path, "txt");
   ASSERT_TRUE(saved) << saved.error().message;
   EXPECT_EQ(saved->manuscriptFormat, "txt");
   EXPECT_EQ(format(), "txt");
@@ -97,7 +99,7 @@ TEST_F(FormatSwitchTest, SwitchesDocumentsAndTheNamesThatPointAtThem) {
             "\"both\": [\"s1.txt\",\"chapter-01.txt\"], \"quoted\": \"\\\"s1.md\\\"\"}]\n}\n");
 
   // And back: every .txt document is now Markdown, titles as "# " headings.
-  ASSERT_TRUE(setManuscriptFormat(app.services(), path, "md"));
+  ASSERT_TRUE(setManuscriptFormat(app.services(), unwatched, path, "md"));
   files = snapshot();
   EXPECT_EQ(files["manuscript/chapter-01.md"], "# The Ford\n\nThey crossed.\n");
   EXPECT_EQ(files["manuscript/Chapter-02.md"], "# Two\n\nBody\n");
@@ -120,8 +122,8 @@ TEST_F(FormatSwitchTest, TheSameFormatOnlyRefreshesTheStamp) {
   writeText(file("manuscript/stray.txt"), "stray\n");
   auto before = snapshot();
 
-  auto saved =
-      setManuscriptFormat(app.services(), path, "MD");  // anything but "txt" means Markdown
+  auto saved = setManuscriptFormat(app.services(), unwatched, path,
+                                   "MD");  // anything but "txt" means Markdown
   ASSERT_TRUE(saved) << saved.error().message;
   EXPECT_EQ(saved->manuscriptFormat, "md");
   EXPECT_NE(saved->updatedAt, "2000-01-01T00:00:00Z");
@@ -134,7 +136,7 @@ TEST_F(FormatSwitchTest, TheSameFormatOnlyRefreshesTheStamp) {
 TEST_F(FormatSwitchTest, WithoutScenesOrOrderTheChaptersStillSwitch) {
   writeText(file("manuscript/c.md"), "# C\n\nbody\n");
   fs::remove(file("outline.json"));
-  ASSERT_TRUE(setManuscriptFormat(app.services(), path, "txt"));
+  ASSERT_TRUE(setManuscriptFormat(app.services(), unwatched, path, "txt"));
   EXPECT_EQ(readText(file("manuscript/c.txt")), "C\n\nbody\n");
   EXPECT_EQ(readText(file("manuscript/order.json")),
             "{\n  \"chapters\": null,\n  \"scenes\": null,\n  \"parts\": null\n}\n");
@@ -171,11 +173,37 @@ TEST_F(FormatSwitchTest, ANameClashStopsTheSwitchBeforeAnyChange) {
     writeText(file("manuscript/order.json"), R"({"chapters": ["chapter-01.md"]})");
     auto before = snapshot();
 
-    auto saved = setManuscriptFormat(app.services(), path, "txt");
+    auto saved = setManuscriptFormat(app.services(), unwatched, path, "txt");
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().message, c.message);
     EXPECT_EQ(snapshot(), before);
   }
+}
+
+TEST_F(FormatSwitchTest, ACancelStopsBeforeTheNextDocumentAndARerunFinishes) {
+  writeText(file("manuscript/a.md"), "# A\n");
+  writeText(file("manuscript/b.md"), "# B\n");
+  writeText(file("manuscript/order.json"), R"({"chapters": ["b.md", "a.md"]})");
+  std::vector<Json> heard;
+  Progress* watching = nullptr;
+  Progress watched([&](const ProgressReport& report) {
+    heard.push_back(report);
+    if (report.done == 1) watching->cancel();
+  });
+  watching = &watched;
+
+  auto stopped = setManuscriptFormat(app.services(), watched, path, "txt");
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error().message, "cancelled");
+  EXPECT_EQ(heard, (std::vector<Json>{Json::parse(R"({"done":0,"total":2,"label":""})"),
+                                      Json::parse(R"({"done":1,"total":2,"label":"a.txt"})")}));
+  EXPECT_TRUE(fs::exists(file("manuscript/a.txt")));
+  EXPECT_EQ(readText(file("manuscript/b.md")), "# B\n");
+  EXPECT_EQ(format(), "md");
+
+  ASSERT_TRUE(setManuscriptFormat(app.services(), unwatched, path, "txt"));
+  EXPECT_EQ(*readManuscriptOrder(book).chapters, (std::vector<std::string>{"b.txt", "a.txt"}));
+  EXPECT_EQ(format(), "txt");
 }
 
 TEST_F(FormatSwitchTest, AFailurePartWayLeavesTheRestForTheNextRun) {
@@ -193,7 +221,7 @@ TEST_F(FormatSwitchTest, AFailurePartWayLeavesTheRestForTheNextRun) {
   {
     test::OrdinaryUser user;
     if (!user.ready()) GTEST_SKIP() << "cannot act as an ordinary user";
-    saved = setManuscriptFormat(app.services(), path, "txt");
+    saved = setManuscriptFormat(app.services(), unwatched, path, "txt");
   }
   ASSERT_FALSE(saved);
   EXPECT_THAT(saved.error().message, testing::HasSubstr("b.md"));
@@ -207,7 +235,7 @@ TEST_F(FormatSwitchTest, AFailurePartWayLeavesTheRestForTheNextRun) {
   // Once mended, a second run converts the rest, and also renames the
   // names the first run converted: their converted twins are there.
   fs::remove(file("manuscript/b.md"));
-  ASSERT_TRUE(setManuscriptFormat(app.services(), path, "txt"));
+  ASSERT_TRUE(setManuscriptFormat(app.services(), unwatched, path, "txt"));
   EXPECT_EQ(readText(file("manuscript/c.txt")), "C\n\n");
   EXPECT_EQ(*readManuscriptOrder(book).chapters, (std::vector<std::string>{"a.txt", "c.txt"}));
   EXPECT_EQ(format(), "txt");
@@ -230,7 +258,7 @@ TEST_F(FormatSwitchTest, ARerunContinuesAfterARemovalFailed) {
     if (!user.ready()) GTEST_SKIP() << "cannot act as an ordinary user";
     writeText(file("manuscript/a.md"), "# A\n");
     writeText(file("manuscript/b.md"), "# B\n");
-    stopped = setManuscriptFormat(app.services(), path, "txt");
+    stopped = setManuscriptFormat(app.services(), unwatched, path, "txt");
   }
   ASSERT_FALSE(stopped);
   EXPECT_EQ(stopped.error().message,
@@ -239,7 +267,7 @@ TEST_F(FormatSwitchTest, ARerunContinuesAfterARemovalFailed) {
   EXPECT_TRUE(fs::exists(file("manuscript/c.md")));
   EXPECT_EQ(format(), "md");
 
-  auto saved = setManuscriptFormat(app.services(), path, "txt");
+  auto saved = setManuscriptFormat(app.services(), unwatched, path, "txt");
   ASSERT_TRUE(saved) << saved.error().message;
   EXPECT_FALSE(fs::exists(file("manuscript/c.md")));
   EXPECT_EQ(readText(file("manuscript/c.txt")), "C\n\n");
@@ -255,7 +283,7 @@ TEST_F(FormatSwitchTest, AnOrderThatCannotBeWrittenStopsBeforeTheOutline) {
   const std::string outline = "{\"file\": \"a.md\"}\n";
   writeText(file("outline.json"), outline);
 
-  ASSERT_FALSE(setManuscriptFormat(app.services(), path, "txt"));
+  ASSERT_FALSE(setManuscriptFormat(app.services(), unwatched, path, "txt"));
   EXPECT_EQ(readText(file("manuscript/a.txt")), "A\n\n");
   EXPECT_EQ(readText(file("outline.json")), outline);
   EXPECT_EQ(format(), "md");
@@ -264,7 +292,7 @@ TEST_F(FormatSwitchTest, AnOrderThatCannotBeWrittenStopsBeforeTheOutline) {
 TEST_F(FormatSwitchTest, ANonProjectIsRefused) {
   fs::remove(file("project.json"));
   writeText(file("manuscript/c.md"), "# C\n");
-  auto saved = setManuscriptFormat(app.services(), path, "txt");
+  auto saved = setManuscriptFormat(app.services(), unwatched, path, "txt");
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error().message,
             "this folder is not an Oakscribe project (no project.json found)");
@@ -295,7 +323,7 @@ TEST_F(FormatSwitchTest, SavesDuringTheSwitchAreKept) {
       }
     }
   });
-  auto switched = setManuscriptFormat(app.services(), path, "txt");
+  auto switched = setManuscriptFormat(app.services(), unwatched, path, "txt");
   done = true;
   saves.join();
   ASSERT_TRUE(switched) << switched.error().message;
