@@ -21,6 +21,8 @@ std::optional<Json> leadingId(std::string_view text) {
   return Json::parse(text.substr(0, digits));
 }
 
+std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 }  // namespace
 
 std::optional<BridgeCall> parseBridgeCall(std::string_view text) {
@@ -45,11 +47,11 @@ std::optional<BridgeCall> parseBridgeCall(std::string_view text) {
   call.op = op.get<std::string>();
   // Arguments are passed on as sent; the operation table rejects a non-list.
   if (message.contains("args")) call.args = message["args"];
+  call.watch = message.value("watch", Json()) == true;
   return call;
 }
 
 std::string settleScript(const Json& id, bool ok, const Json& payload) {
-  auto dump = [](const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); };
   return "window.__oakscribe.settle(" + dump(id) + ", " + (ok ? "true" : "false") + ", " +
          dump(payload) + ");";
 }
@@ -57,6 +59,10 @@ std::string settleScript(const Json& id, bool ok, const Json& payload) {
 std::string settleScript(const Json& id, const CallOutcome& outcome) {
   if (outcome.status == CallStatus::ok) return settleScript(id, true, outcome.result);
   return settleScript(id, false, Json(outcome.error));
+}
+
+std::string progressScript(const Json& id, const ProgressReport& report) {
+  return "window.__oakscribe.progress(" + dump(id) + ", " + dump(Json(report)) + ");";
 }
 
 }  // namespace oak

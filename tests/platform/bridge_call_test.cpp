@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace oak {
 namespace {
 
@@ -74,6 +76,23 @@ TEST(BridgeCall, SettlesWithTheOutcome) {
             R"(window.__oakscribe.settle(9, false, "no \"x\"\nhere");)");
   EXPECT_EQ(settleScript(10, CallOutcome{CallStatus::unknownOperation, nullptr, "unknown"}),
             R"(window.__oakscribe.settle(10, false, "unknown");)");
+}
+
+TEST(BridgeCall, AWatchedCallHearsItsProgressByItsId) {
+  const std::pair<const char*, bool> cases[] = {
+      {R"({"id": 3, "op": "SetManuscriptFormat", "args": ["/b", "md"], "watch": true})", true},
+      {R"({"id": 4, "op": "SetManuscriptFormat", "args": ["/b", "md"]})", false},
+      {R"({"id": 5, "op": "SetManuscriptFormat", "args": ["/b", "md"], "watch": 1})", false},
+  };
+  for (const auto& [message, watched] : cases) {
+    auto call = parseBridgeCall(message);
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->watch, watched) << message;
+  }
+  const ProgressReport report{2, 40, "chapter \"2\".txt"};
+  EXPECT_EQ(
+      progressScript(3, report),
+      R"(window.__oakscribe.progress(3, {"done":2,"total":40,"label":"chapter \"2\".txt"});)");
 }
 
 TEST(BridgeCall, InvalidUtf8ReachesThePageAsReplacementCharacter) {

@@ -1,6 +1,8 @@
 #include "platform/gtk/bridge.h"
 
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -26,31 +28,68 @@ class WeakView {
   GWeakRef ref_;
 };
 
-struct Settlement {
-  std::shared_ptr<WeakView> view;
-  std::shared_ptr<Bridge::CallCount> calls;
-  std::string script;
-};
-
-// Evaluates the settle script on the main loop, where the view lives; the
-// call counts as ended from then on.
-void settleLater(std::shared_ptr<WeakView> view, std::shared_ptr<Bridge::CallCount> calls,
-                 std::string script) {
+// Runs `work` on the main loop, where the view lives.
+void onMainLoop(std::function<void()> work) {
   g_main_context_invoke_full(
       nullptr, G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
-        auto* settlement = static_cast<Settlement*>(data);
-        if (WebKitWebView* view = settlement->view->get()) {
-          webkit_web_view_evaluate_javascript(view, settlement->script.c_str(), -1, nullptr,
-                                              nullptr, nullptr, nullptr, nullptr);
-          g_object_unref(view);
-        }
-        settlement->calls->ended();
+        (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
       },
-      new Settlement{std::move(view), std::move(calls), std::move(script)},
-      [](gpointer data) { delete static_cast<Settlement*>(data); });
+      new std::function<void()>(std::move(work)),
+      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
+
+void evaluate(WeakView& weak, const std::string& script) {
+  if (WebKitWebView* view = weak.get()) {
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+    g_object_unref(view);
+  }
+}
+
+// Evaluates the settle script on the main loop; the call counts as ended
+// from then on.
+void settleLater(std::shared_ptr<WeakView> view, std::shared_ptr<Bridge::CallCount> calls,
+                 std::string script) {
+  onMainLoop([view = std::move(view), calls = std::move(calls), script = std::move(script)] {
+    evaluate(*view, script);
+    calls->ended();
+  });
+}
+
+// The reports of one watched call reach the page at the main loop's pace:
+// at most one push waits at a time, and it carries the latest report.
+class ProgressPushes : public std::enable_shared_from_this<ProgressPushes> {
+ public:
+  ProgressPushes(std::shared_ptr<WeakView> view, Json id)
+      : view_(std::move(view)), id_(std::move(id)) {}
+
+  void push(const ProgressReport& report) {
+    {
+      std::lock_guard lock(mutex_);
+      bool scheduled = waiting_.has_value();
+      waiting_ = report;
+      if (scheduled) return;
+    }
+    onMainLoop([self = shared_from_this()] { self->pushLatest(); });
+  }
+
+ private:
+  void pushLatest() {
+    ProgressReport report;
+    {
+      std::lock_guard lock(mutex_);
+      report = *std::exchange(waiting_, std::nullopt);
+    }
+    evaluate(*view_, progressScript(id_, report));
+  }
+
+  std::shared_ptr<WeakView> view_;
+  Json id_;
+  std::mutex mutex_;
+  std::optional<ProgressReport> waiting_;
+};
 
 // The one shell facility that is not an App operation.
 Json setClipboard(const Json& args) {
@@ -130,6 +169,17 @@ void Bridge::receive(const std::string& text) {
                     : settleScript(call->id, true, done));
     return;
   }
+  if (call->op == "shell.cancel") {
+    const Json& args = call->args;
+    bool stopped = args.is_array() && args.size() == 1 && args[0].is_number() &&
+                   watched_->cancel(args[0].dump());
+    settleLater(view, calls_, settleScript(call->id, true, stopped));
+    return;
+  }
+  if (call->watch) {
+    runWatched(call->id, std::move(call->op), std::move(call->args));
+    return;
+  }
   if (call->op == "shell.launchProject") {
     if (auto open = std::exchange(launchProject_, nullptr)) {
       runOnThread(call->id, std::move(open));
@@ -152,6 +202,24 @@ void Bridge::runOnThread(const Json& id, std::function<CallOutcome()> work) {
     settleLater(view, calls_,
                 settleScript(id, false, std::string("cannot start the call: ") + e.what()));
   }
+}
+
+void Bridge::runWatched(const Json& id, std::string op, Json args) {
+  auto pushes = std::make_shared<ProgressPushes>(std::make_shared<WeakView>(view_), id);
+  std::string key = id.dump();
+  std::shared_ptr<Progress> progress =
+      watched_->start(key, [pushes](const ProgressReport& report) { pushes->push(report); });
+  if (!progress) {
+    settleLater(std::make_shared<WeakView>(view_), calls_,
+                settleScript(id, false, "the call's id is already in use"));
+    return;
+  }
+  runOnThread(id, [operations = operations_, watched = watched_, key = std::move(key),
+                   progress = std::move(progress), op = std::move(op), args = std::move(args)] {
+    CallOutcome outcome = operations->call(op, args, *progress);
+    watched->finish(key);
+    return outcome;
+  });
 }
 
 void Bridge::offerLaunchProject(std::function<CallOutcome()> open) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/operation_table.h"
+#include "core/progress.h"
 
 namespace oak::gtk {
 
@@ -42,12 +43,15 @@ class Bridge {
   static void onMessage(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self);
   void receive(const std::string& text);
   void runOnThread(const Json& id, std::function<CallOutcome()> work);
+  // A call the page watches: its progress is pushed, and "shell.cancel" stops it.
+  void runWatched(const Json& id, std::string op, Json args);
 
   WebKitWebView* view_;
   std::shared_ptr<const OperationTable> operations_;
   gulong handler_ = 0;
   std::shared_ptr<CallCount> calls_ = std::make_shared<CallCount>();
   std::function<CallOutcome()> launchProject_;
+  std::shared_ptr<WatchedOperations> watched_ = std::make_shared<WatchedOperations>();
 };
 
 }  // namespace oak::gtk
