@@ -1,4 +1,4 @@
-import { mkdir, readFile, readdir, rename, rmdir } from "node:fs/promises";
+import { mkdir, readFile, readdir, rename, rmdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterEach, expect, it } from "vitest";
@@ -255,6 +255,28 @@ it("switches the manuscript format only after confirmation, with pending edits k
     "Convert the whole manuscript to Markdown (.md)? Every chapter and scene file is renamed and its title written as a “# ” heading.",
   );
   expect(await readFile(join(book, "manuscript", "chapter-02.md"), "utf8")).toBe("# Chapter 2\n\n");
+  expect(app.pageErrors).toEqual([]);
+});
+
+it("shows how far a long format switch has got while it runs", async () => {
+  app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Long Haul");
+  const chapters = 3000;
+  await Promise.all(
+    Array.from({ length: chapters }, (_, i) =>
+      writeFile(join(book, "manuscript", `chapter-${String(i + 2).padStart(4, "0")}.md`), `# C${i}\n\nx\n`),
+    ),
+  );
+  await openSettings(page);
+  await section(page, "Manuscript format").click();
+  page.once("dialog", (dialog) => void dialog.accept());
+  await page.getByLabel("Plain text (.txt) — title on the first line").click();
+  const bar = page.getByRole("progressbar", { name: "Documents converted" });
+  await bar.waitFor();
+  expect(await bar.getAttribute("max")).toBe(String(chapters + 1));
+  await expect.poll(async () => (await readMeta(book)).manuscriptFormat, { timeout: 60_000 }).toBe("txt");
+  await bar.waitFor({ state: "detached" });
   expect(app.pageErrors).toEqual([]);
 });
 
