@@ -25,6 +25,14 @@ keys=${KEYS:-100}
 source tests/desktop/app_check.sh
 start_x_session
 
+# The page's probe for a setting ("1", "bare:N" or "editable:N"), as a file
+# for OAKSCRIBE_PAGE_PROBE.
+typing_probe() {
+  local file=$work/probe-${1//:/-}.js
+  printf '%s("%s");\n' "$(cat bench/typing_probe.js)" "$1" >"$file"
+  echo "$file"
+}
+
 # A book of a short first chapter and a second one of $2 words of prose:
 # sentences of 8 to 20 words, paragraphs of six sentences, a blank line
 # between paragraphs.
@@ -117,7 +125,7 @@ row "" keys median p95 "behind ms" "cpu ms"
 yardstick() {
   local setting=$1 label=$2
   out=$work/yardstick.out
-  OAKSCRIBE_TYPING_TIMING=$setting "$program" >"$out" 2>"$work/yardstick.err" &
+  OAKSCRIBE_PAGE_PROBE=$(typing_probe "$setting") "$program" >"$out" 2>"$work/yardstick.err" &
   app_pid=$!
   wait_for 60 find_window || { echo "no window" >&2; exit 1; }
   sleep 3
@@ -140,7 +148,7 @@ for words in "${sizes[@]}"; do
   book=$work/home/Documents/typing-$words
   make_book "$book" "$words"
   out=$work/app-$words.out
-  OAKSCRIBE_TYPING_TIMING=1 OAKSCRIBE_STARTUP_TIMING=1 "$program" >"$out" 2>"$work/app.err" &
+  OAKSCRIBE_PAGE_PROBE=$(typing_probe 1) OAKSCRIBE_STARTUP_TIMING=1 "$program" >"$out" 2>"$work/app.err" &
   app_pid=$!
   wait_for 60 find_window || { echo "no window" >&2; exit 1; }
   wait_for 60 has_line oakscribe-first-paint "$out" || { echo "no start screen" >&2; exit 1; }

@@ -19,7 +19,8 @@ grep -q '^Error: ' "$work/nodisplay.err" || fail "no 'Error: ' line without a di
 # 2. The program on a display of its own.
 start_x_session || fail "no X session"
 
-OAKSCRIBE_BRIDGE_SELFCHECK=1 "$program" >"$work/app.out" 2>"$work/app.err" &
+OAKSCRIBE_PAGE_PROBE="$(realpath "$(dirname "$0")")/bridge_check.js" "$program" >"$work/app.out" \
+  2>"$work/app.err" &
 app_pid=$!
 
 wait_for 90 find_window || fail "no window appeared"
