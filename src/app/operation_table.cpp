@@ -176,33 +176,38 @@ struct TableLines {
   template <class R, class... Params>
   void operator()(std::string name, Result<R> (*fn)(Services&, Progress&, Params...),
                   Place place = kInBook) const {
-    auto run = [fn](Services& services, Progress& progress, const Json& args) {
-      return decodeAndRun<Params...>(args, [&](const std::decay_t<Params>&... values) {
-        return fn(services, progress, values...);
-      });
-    };
-    operations.emplace(std::move(name),
-                       Operation{run, {Decoder<std::decay_t<Params>>::kind()...}, place});
+    insert<Params...>(std::move(name), place,
+                      [fn](Services& services, Progress& progress, const auto&... values) {
+                        return fn(services, progress, values...);
+                      });
   }
 
   template <class R, class... Params>
   void operator()(std::string name, Result<R> (*fn)(Services&, Params...),
                   Place place = kInBook) const {
-    auto run = [fn](Services& services, Progress&, const Json& args) {
-      return decodeAndRun<Params...>(
-          args, [&](const std::decay_t<Params>&... values) { return fn(services, values...); });
-    };
-    operations.emplace(std::move(name),
-                       Operation{run, {Decoder<std::decay_t<Params>>::kind()...}, place});
+    insert<Params...>(std::move(name), place,
+                      [fn](Services& services, Progress&, const auto&... values) {
+                        return fn(services, values...);
+                      });
   }
 
   template <class R, class... Params>
   void operator()(std::string name, Result<R> (*fn)(Params...), Place place = kInBook) const {
-    auto run = [fn](Services&, Progress&, const Json& args) {
-      return decodeAndRun<Params...>(args, fn);
+    insert<Params...>(std::move(name), place,
+                      [fn](Services&, Progress&, const auto&... values) { return fn(values...); });
+  }
+
+ private:
+  // `run` takes the services, the progress and the decoded arguments.
+  template <class... Params, class Run>
+  void insert(std::string name, Place place, Run run) const {
+    auto decodeThenRun = [run](Services& services, Progress& progress, const Json& args) {
+      return decodeAndRun<Params...>(args, [&](const std::decay_t<Params>&... values) {
+        return run(services, progress, values...);
+      });
     };
     operations.emplace(std::move(name),
-                       Operation{run, {Decoder<std::decay_t<Params>>::kind()...}, place});
+                       Operation{decodeThenRun, {Decoder<std::decay_t<Params>>::kind()...}, place});
   }
 };
 

@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "store/project.h"
@@ -104,9 +103,7 @@ TEST_F(OperationTableTest, ResultsAndFailuresTravelAsJson) {
 // its options).
 std::string kindOfType(const std::string& type) {
   if (type.ends_with("[]")) return "list of " + kindOfType(type.substr(0, type.size() - 2));
-  if (type == "string" || std::regex_match(type, std::regex(R"("[^"]*"( \| "[^"]*")*)"))) {
-    return "text";
-  }
+  if (type == "string" || type.starts_with('"')) return "text";  // or a union of texts
   if (type == "number") return "integer";
   if (type == "boolean") return "boolean";
   return "record";
@@ -129,7 +126,9 @@ ArgumentKinds kindsSent(const std::string& parameters, std::string sent) {
     types[parameter.substr(0, colon)] =
         parameter.substr(colon + 2, parameter.find(" = ") - colon - 2);
   }
-  if (sent.starts_with("[")) sent = sent.substr(1, sent.find(']') - 1);
+  if (const std::size_t list = sent.find('['); list != std::string::npos) {
+    sent = sent.substr(list + 1, sent.find(']') - list - 1);
+  }
   ArgumentKinds kinds;
   for (const std::string& name : splitList(sent)) {
     kinds.push_back(types.contains(name) ? kindOfType(types[name]) : "not a parameter: " + name);
@@ -140,12 +139,17 @@ ArgumentKinds kindsSent(const std::string& parameters, std::string sent) {
 std::map<std::string, ArgumentKinds> interfaceOperations() {
   std::ifstream file(OAKSCRIBE_TEST_CASES "/../../frontend/src/bridge/api.ts");
   const std::string api{std::istreambuf_iterator<char>(file), {}};
-  const std::regex wrapper(
-      R"re(\w+: \(([^)]*)\) =>\s*\w+<[^(]*>\("(\w+)",?\s*(\[[^\]]*\]|[^)]*)\))re");
   std::map<std::string, ArgumentKinds> out;
-  for (auto it = std::sregex_iterator(api.begin(), api.end(), wrapper);
-       it != std::sregex_iterator(); ++it) {
-    out.emplace((*it)[2], kindsSent((*it)[1], (*it)[3]));
+  // "(parameters) =>", then the call: ("Name" and what it sends, up to ")".
+  for (std::size_t arrow = api.find(") =>"); arrow != std::string::npos;
+       arrow = api.find(") =>", arrow + 1)) {
+    const std::size_t parameters = api.rfind('(', arrow) + 1;
+    const std::size_t name = api.find("(\"", arrow) + 2;
+    const std::size_t nameEnd = api.find('"', name);
+    const std::size_t callEnd = api.find(')', nameEnd);
+    out.emplace(api.substr(name, nameEnd - name),
+                kindsSent(api.substr(parameters, arrow - parameters),
+                          api.substr(nameEnd + 1, callEnd - nameEnd - 1)));
   }
   return out;
 }
@@ -162,7 +166,9 @@ TEST_F(OperationTableTest, TheInterfaceNamesEveryOperationWithItsArgumentsInOrde
   ASSERT_FALSE(wrappers.empty());
   EXPECT_EQ(namesOf(wrappers), namesOf(operations));
   for (const auto& [name, kinds] : operations) {
-    if (wrappers.contains(name)) EXPECT_EQ(wrappers.at(name), kinds) << name;
+    if (wrappers.contains(name)) {
+      EXPECT_EQ(wrappers.at(name), kinds) << name;
+    }
   }
 }
 
