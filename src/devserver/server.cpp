@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/json.h"
 #include "devserver/static_files.h"
 #include "documents/map_image_route.h"
 #include "platform/page_policy.h"

@@ -3,8 +3,8 @@
 // differently would be worse than none.
 #include "documents/board_kinds.h"
 
+#include "core/json.h"
 #include "documents/board_kinds_table.h"
-#include "store/files.h"
 
 namespace oak {
 

@@ -1,6 +1,6 @@
 #include "platform/bridge_call.h"
 
-#include "store/files.h"
+#include "core/json.h"
 
 namespace oak {
 

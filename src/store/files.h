@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/json.h"
 #include "core/records.h"
 #include "core/result.h"
 
