@@ -209,13 +209,15 @@ export function VirtualList({ rows, renderRow }: VirtualListProps) {
 
 interface VirtualItemsProps<T> {
   items: readonly T[];
-  /** The item's stable name: its learnt height follows it. */
+  /** The item's stable name: its learnt height follows it. Keep it the same function. */
   keyOf: (item: T) => string;
   renderItem: (item: T) => ReactNode;
+  /** The item, by name, brought into view whenever this changes. */
+  shown?: string | null;
 }
 
-/** A list of items that only shows them (no selection to bring into view). */
-export function VirtualItems<T>({ items, keyOf, renderItem }: VirtualItemsProps<T>) {
+/** A list of whole items: the rows are the items, each drawn by `renderItem`. */
+export function VirtualItems<T>({ items, keyOf, renderItem, shown = null }: VirtualItemsProps<T>) {
   const keyAt = useCallback(
     (index: number) => {
       const item = items[index];
@@ -223,7 +225,7 @@ export function VirtualItems<T>({ items, keyOf, renderItem }: VirtualItemsProps<
     },
     [items, keyOf],
   );
-  const rows = useVirtualList({ count: items.length, keyOf: keyAt });
+  const rows = useVirtualList({ count: items.length, keyOf: keyAt, shown });
   return (
     <VirtualList
       rows={rows}

@@ -11,7 +11,7 @@ import { errorMessage } from "../../shared/errors";
 import { DocColumnHeader } from "../../shared/DocColumnHeader";
 import { IconButton } from "../../shared/IconButton";
 import { useLoad, useWhileShown } from "../../shared/load";
-import { useVirtualList, VirtualList } from "../../shared/VirtualList";
+import { VirtualItems } from "../../shared/VirtualList";
 import { sendToTrash } from "../../shared/send-to-trash";
 import type { SectionProps } from "../../shared/section-props";
 import { CharacterSheet, type SheetHandle } from "./CharacterSheet";
@@ -174,16 +174,16 @@ interface CharacterRowsProps {
   onDelete: (file: string) => void;
 }
 
+const rowKey = (row: Row) => row.file;
+
 // The rows in view only; the selected one is brought into view.
 function CharacterRows({ rows, selected, onSelect, onDelete }: CharacterRowsProps) {
-  const keyOf = useCallback((index: number) => rows[index]?.file ?? "", [rows]);
-  const list = useVirtualList({ count: rows.length, keyOf, shown: selected });
   return (
-    <VirtualList
-      rows={list}
-      renderRow={(index) => {
-        const row = rows[index];
-        if (!row) return null;
+    <VirtualItems
+      items={rows}
+      keyOf={rowKey}
+      shown={selected}
+      renderItem={(row) => {
         const active = row.file === selected;
         return (
           <div className={`doc-row${active ? " active" : ""}`}>
