@@ -83,24 +83,17 @@ constexpr std::size_t kMaxJSONDepth = 512;
 // valid JSON; on invalid text the parser stops at the fault anyway.
 bool nestsTooDeep(std::string_view text) {
   std::size_t depth = 0;
-  bool inString = false;
-  for (std::size_t at = 0; at < text.size(); ++at) {
+  bool tooDeep = false;
+  walkOutsideStrings(text, [&](std::size_t at) {
     char c = text[at];
-    if (inString) {
-      if (c == '\\') {
-        ++at;  // an escaped quote does not end the string
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJSONDepth) return true;
+    if (c == '[' || c == '{') {
+      tooDeep = ++depth > kMaxJSONDepth;
     } else if ((c == ']' || c == '}') && depth > 0) {
       --depth;
     }
-  }
-  return false;
+    return !tooDeep;
+  });
+  return tooDeep;
 }
 
 }  // namespace
