@@ -1,6 +1,7 @@
 # The desktop program: the GTK window, the web view and the interface files
 # from frontend/dist compiled in as a GResource bundle.
-set(OAK_INTERFACE_DIR ${CMAKE_SOURCE_DIR}/frontend/dist)
+# Another built interface can be embedded for trying a change side by side.
+set(OAK_INTERFACE_DIR ${CMAKE_SOURCE_DIR}/frontend/dist CACHE PATH "The built interface the program embeds")
 if(NOT EXISTS ${OAK_INTERFACE_DIR}/index.html)
   message(STATUS "frontend/dist is not built: skipping the desktop program (make builds it)")
   return()
