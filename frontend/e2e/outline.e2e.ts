@@ -324,7 +324,7 @@ it("draws only the cards near the screen of a long outline, and brings in the ca
   await page.getByPlaceholder("Search this project…").fill("Beat 1501");
   await page.locator(".search-hit", { hasText: "Beat 1501" }).click();
   await page.locator('.card.highlighted[data-node-id="n1500"]').waitFor();
-  // The board scrolls there smoothly.
+  // The board brings it into view.
   await expect.poll(() => inView("Beat 1501"), { timeout: 5000 }).toBe(true);
   expect(await drawnCards()).toBeLessThan(50);
   expect(app.pageErrors).toEqual([]);

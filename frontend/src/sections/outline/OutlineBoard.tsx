@@ -29,7 +29,7 @@ import { sendToTrash } from "../../shared/send-to-trash";
 import { type ArcActions, ArcLayer } from "./ArcLayer";
 import { draggedCard, dropMark } from "./drag-rules";
 import { type OpenDoc, OpenDocument } from "./OpenDocument";
-import { type CardActions, OutlineCard } from "./OutlineCard";
+import { type CardActions, cardIn, OutlineCard } from "./OutlineCard";
 import { OutlinesList } from "./OutlinesList";
 import {
   addOutline,
@@ -134,7 +134,10 @@ function OutlineBoard({ project, focusTarget }: SectionProps) {
       setOpenDoc(null);
       if (id !== latestShown()?.id) show(id);
     },
-    cardElement: (nodeId) => drawnCard.current(nodeId),
+    cardElement: (nodeId) => {
+      const item = drawnCard.current(nodeId);
+      return item && cardIn(item);
+    },
   });
 
   // A long spine draws the cards near the screen, and the ones the writer holds.

@@ -60,6 +60,11 @@ export function cardHeight(item: HTMLElement): number {
   return item.getBoundingClientRect().height - above;
 }
 
+/** The card itself within its item, below the connector. */
+export function cardIn(item: HTMLElement): HTMLElement {
+  return item.querySelector<HTMLElement>(".card") ?? item;
+}
+
 export const OutlineCard = memo(function OutlineCard(props: OutlineCardProps) {
   const { node, first, actions, drop } = props;
   const id = node.id;

@@ -1,10 +1,11 @@
 // A jump to a card from elsewhere (project search, a character's beat): once
 // per target, after loading, the card's outline is shown; once the card is
-// drawn it scrolls smoothly to the middle of the board and is ringed for a
-// while. The writer may show another outline afterwards: the jump is done.
+// drawn it is put in the middle of the board and ringed for a while. The
+// writer may show another outline afterwards: the jump is done.
 
 import { useEffect, useRef, useState } from "react";
 import type { Outline } from "../../model/outline";
+import { centreUntilStill } from "../../shared/centre-until-still";
 import { outlineOfNode } from "./rules";
 
 const HIGHLIGHT_MS = 2000;
@@ -46,13 +47,24 @@ export function useFocusJump(target: string | null, board: JumpBoard): FocusJump
   }, [loaded, target]);
 
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-  useEffect(() => () => clearTimeout(timer.current), []);
+  const stopCentring = useRef<() => void>(() => undefined);
+  useEffect(
+    () => () => {
+      clearTimeout(timer.current);
+      stopCentring.current();
+    },
+    [],
+  );
   useEffect(() => {
     if (!pending) return;
-    const card = live.current.cardElement(pending);
-    if (!card) return;
+    if (!live.current.cardElement(pending)) return;
     setPending(null);
-    card.scrollIntoView({ behavior: "smooth", block: "center" });
+    stopCentring.current();
+    stopCentring.current = centreUntilStill(() => {
+      const card = live.current.cardElement(pending);
+      card?.scrollIntoView({ behavior: "instant", block: "center" });
+      return card ? card.getBoundingClientRect().top : null;
+    });
     setHighlighted(pending);
     clearTimeout(timer.current);
     timer.current = setTimeout(() => setHighlighted(null), HIGHLIGHT_MS);
