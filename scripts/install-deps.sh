@@ -8,7 +8,7 @@ DEBIAN_PACKAGES=(
   g++ cmake make pkg-config clang-format
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev libglib2.0-dev-bin
   nlohmann-json3-dev libgit2-dev libcurl4-openssl-dev libsecret-1-dev
-  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
   git chromium
   xvfb xdotool imagemagick x11-utils xclip
   dbus dbus-x11 gnome-keyring libsecret-tools

@@ -11,6 +11,7 @@
 #include "platform/bookmarks.h"
 #include "platform/gtk/desktop.h"
 #include "platform/secret_service.h"
+#include "search/text_match.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   }
 
   oak::ensureGitLibrary();
+  oak::ensureUnicodeLibrary();
   auto app = std::make_shared<oak::App>(
       oak::Facilities{oak::makeSystemSecretBackend(), oak::makeSystemBookmarks()});
   const oak::gtk::WindowOptions window{

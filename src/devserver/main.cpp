@@ -16,6 +16,7 @@
 #include "platform/bookmarks.h"
 #include "platform/scripted_shell.h"
 #include "platform/secret_service.h"
+#include "search/text_match.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ std::filesystem::path staticRoot(const oak::devserver::Options& options) {
 
 int main(int argc, char** argv) {
   oak::ensureGitLibrary();
+  oak::ensureUnicodeLibrary();
   auto options = oak::devserver::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!options) {
     std::cerr << "oakscribe-devserver: " << options.error().message << "\n"
