@@ -112,10 +112,6 @@ std::string foldCharacter(const icu::UnicodeString& written, const MatchOptions&
   return out;
 }
 
-char foldAscii(char c, const MatchOptions& options) {
-  return !options.matchCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 }  // namespace
 
 void ensureUnicodeLibrary() { normalizers(); }
@@ -132,39 +128,62 @@ class TextFolder {
     out_.text_.reserve(written.size());
     std::size_t at = 0;
     while (at < written.size()) {
-      // An ASCII byte followed by another (or by the end) is a whole
-      // character: the fast path that prose takes almost everywhere.
-      const bool nextIsAscii =
-          at + 1 == written.size() || static_cast<signed char>(written[at + 1]) >= 0;
-      if (static_cast<signed char>(written[at]) >= 0 && nextIsAscii) {
-        out_.text_ += foldAscii(written[at], options_);
-        ++at;
-        continue;
+      // The fast path that prose takes almost everywhere: ASCII characters
+      // are whole, except the last of a run, which marks may follow.
+      std::size_t end = at;
+      while (end < written.size() && isAscii(written[end])) ++end;
+      const std::size_t whole = end < written.size() && end > at ? end - 1 : end;
+      if (whole > at) {
+        appendAscii(written.substr(at, whole - at));
+        at = whole;
       }
-      at = foldCharacterAt(written, at);
+      if (at < written.size()) at = foldCharacterAt(written, at);
     }
   }
 
  private:
+  static bool isAscii(char b) { return static_cast<signed char>(b) >= 0; }
+
+  void appendAscii(std::string_view ascii) {
+    std::string& text = out_.text_;
+    const std::size_t from = text.size();
+    text.append(ascii);
+    if (options_.matchCase) return;
+    for (auto it = text.begin() + static_cast<std::ptrdiff_t>(from); it != text.end(); ++it) {
+      *it = static_cast<char>(*it + (static_cast<unsigned char>(*it - 'A') < 26 ? 'a' - 'A' : 0));
+    }
+  }
+
   std::size_t foldCharacterAt(std::string_view written, std::size_t start) {
     std::size_t at = start;
-    icu::UnicodeString character(nextCodePoint(written, at));
+    const UChar32 first = nextCodePoint(written, at);
+    std::size_t next = at;
+    if (at == written.size() || !continuesCharacter(nextCodePoint(written, next))) {
+      place(start, at - start, foldedCodePoint(first));
+      return at;
+    }
+    icu::UnicodeString character(first);
     for (int count = 1; at < written.size() && count < kMaxCodePointsPerCharacter; ++count) {
-      std::size_t next = at;
+      next = at;
       const UChar32 c = nextCodePoint(written, next);
       if (!continuesCharacter(c)) break;
       character.append(c);
       at = next;
     }
-    place(start, at - start, folded(character));
+    place(start, at - start, foldCharacter(character, options_));
     return at;
   }
 
-  // Most characters are a single code point and recur: fold each once.
-  const std::string& folded(const icu::UnicodeString& character) {
-    if (character.countChar32() != 1) return scratch_ = foldCharacter(character, options_);
-    auto [found, added] = single_.try_emplace(character.char32At(0));
-    if (added) found->second = foldCharacter(character, options_);
+  // Most characters are a single code point and recur, across the many
+  // texts of a book: each thread folds each once per set of options. Cleared
+  // when full, so that a text of every code point cannot hold memory.
+  const std::string& foldedCodePoint(UChar32 c) {
+    thread_local std::unordered_map<std::uint32_t, std::string> folded;
+    if (folded.size() >= 1 << 16) folded.clear();
+    const auto key =
+        static_cast<std::uint32_t>(c) << 2 | options_.matchCase << 1 | options_.matchAccents;
+    auto [found, added] = folded.try_emplace(key);
+    if (added) found->second = foldCharacter(icu::UnicodeString(c), options_);
     return found->second;
   }
 
@@ -192,8 +211,6 @@ class TextFolder {
 
   const MatchOptions& options_;
   FoldedText& out_;
-  std::unordered_map<UChar32, std::string> single_;
-  std::string scratch_;
 };
 
 FoldedText FoldedText::fold(std::string_view written, const MatchOptions& options) {
