@@ -4,6 +4,7 @@
 import type { Locator, Page } from "playwright-core";
 import { expect, it } from "vitest";
 import { createBook, startApp } from "./support/app";
+import { bodyField, bodySelection, bodyText, selectBody } from "./support/body-field";
 
 async function centreY(element: Locator): Promise<number> {
   const box = await element.boundingBox();
@@ -16,6 +17,31 @@ function storyPoints(count: number): string {
   const note = (i: number) => (i < 5 ? "" : "one\ntwo\nthree\nfour");
   const nodes = Array.from({ length: count }, (_, i) => ({ id: `n${i + 1}`, kind: "point", title: `Beat ${i + 1}`, note: note(i), file: "" }));
   return JSON.stringify({ version: 1, outlines: [{ id: "outline-1", name: "Main Plot", nodes, groups: [] }] });
+}
+
+/** A body of `words` words in paragraphs of fifty, with `word` as the words numbered in `at` (from 1). */
+function prose(words: number, word: string, at: readonly number[]): string {
+  const all = Array.from({ length: words }, (_, i) => (at.includes(i + 1) ? word : i % 7 === 6 ? "sea." : "the"));
+  const paragraphs: string[] = [];
+  for (let i = 0; i < all.length; i += 50) paragraphs.push(all.slice(i, i + 50).join(" "));
+  return paragraphs.join("\n\n");
+}
+
+/** Where the nth occurrence (from 0) of `word` stands in `text`. */
+function nth(text: string, word: string, n: number): number {
+  let at = -1;
+  for (let i = 0; i <= n; i++) at = text.indexOf(word, at + 1);
+  return at;
+}
+
+/** Whether the body's selection is drawn inside the field's visible part, and how far its middle is from the field's. */
+function selectionOnScreen(page: Page): Promise<{ inside: boolean; offCentre: number }> {
+  return bodyField(page).evaluate((field) => {
+    const box = document.getSelection()!.getRangeAt(0).getBoundingClientRect();
+    const view = field.getBoundingClientRect();
+    const inside = box.height > 0 && box.top >= view.top && box.bottom <= view.top + field.clientHeight;
+    return { inside, offCentre: Math.abs(box.top + box.height / 2 - (view.top + field.clientHeight / 2)) };
+  });
 }
 
 async function searchAndOpen(page: Page, query: string) {
@@ -46,5 +72,51 @@ it("lands a jump from the manuscript on a story point far down the outline with 
     }, { timeout: 5000, interval: 200 })
     .toBe(true);
   expect(Math.abs((await centreY(target)) - (await centreY(board)))).toBeLessThan(4);
+  expect(app.pageErrors).toEqual([]);
+});
+
+it("lands a jump on the very word deep in a chapter, selected, and F3 goes on through its matches and into the next document", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Landing");
+  const harbour = prose(5000, "lighthouse", [4000, 4500]);
+  await app.call("WriteChapter", book, "chapter-02.md", `# Harbour\n\n${harbour}`);
+  await app.call("WriteChapter", book, "chapter-03.md", "# Lantern Row\n\nNo lighthouse here, only lamps.");
+  const title = page.getByLabel("Title", { exact: true });
+
+  // The 4,000th word, selected and in the middle of the field.
+  await searchAndOpen(page, "lighthouse");
+  await expect.poll(() => title.inputValue()).toBe("Harbour");
+  const first = nth(harbour, "lighthouse", 0);
+  await expect.poll(async () => (await bodySelection(page)).slice(0, 2)).toEqual([first, first + 10]);
+  await expect.poll(async () => (await selectionOnScreen(page)).offCentre).toBeLessThan(20);
+  expect((await selectionOnScreen(page)).inside).toBe(true);
+
+  // Typing replaces it.
+  await page.keyboard.type("beacon");
+  await expect.poll(async () => (await bodyText(page)).slice(first - 4, first + 6)).toBe("the beacon");
+
+  // F3: the next match in the chapter, then the next hit's match, then back again with Shift+F3.
+  await page.keyboard.press("F3");
+  const second = nth(harbour, "lighthouse", 1) - 4;
+  await expect.poll(async () => (await bodySelection(page)).slice(0, 2)).toEqual([second, second + 10]);
+  expect((await selectionOnScreen(page)).inside).toBe(true);
+  await page.keyboard.press("F3");
+  await expect.poll(() => title.inputValue()).toBe("Lantern Row");
+  await expect.poll(async () => (await bodySelection(page)).slice(0, 2)).toEqual([3, 13]);
+  await page.keyboard.press("Shift+F3");
+  await expect.poll(() => title.inputValue()).toBe("Harbour");
+  await expect.poll(async () => (await bodySelection(page)).slice(0, 2)).toEqual([second, second + 10]);
+  expect((await selectionOnScreen(page)).inside).toBe(true);
+
+  // In focus mode (the text drawn by the dimming layer), a jump into the chapter already open lands too.
+  await page.getByTitle("Focus mode", { exact: true }).click();
+  await page.locator(".workspace.focus-mode").waitFor();
+  await selectBody(page, 0);
+  await searchAndOpen(page, "lighthouse");
+  await expect.poll(async () => (await bodySelection(page)).slice(0, 2)).toEqual([second, second + 10]);
+  await expect.poll(async () => (await selectionOnScreen(page)).offCentre).toBeLessThan(20);
+  await page.keyboard.type("lamp");
+  await expect.poll(async () => (await bodyText(page)).slice(second - 4, second + 5)).toBe("the lamp\n");
   expect(app.pageErrors).toEqual([]);
 });

@@ -4,6 +4,7 @@ import type { DocFormat } from "../model/document";
 import { fallbackTitle, type DocKind } from "../model/file-names";
 import type { FocusSettings } from "../model/focus";
 import type { DocRef } from "../model/sections";
+import type { SearchSteps } from "./find-steps";
 import { type EditorHandle, ProseEditor } from "./ProseEditor";
 
 interface DocumentEditorProps {
@@ -13,12 +14,14 @@ interface DocumentEditorProps {
   focusMode?: boolean;
   focusSettings?: FocusSettings;
   handle?: Ref<EditorHandle>;
+  search?: SearchSteps | null;
   onSaved: (kind: DocKind, filename: string, title: string, wordCount: number) => void;
 }
 
 // The prose editor bound to one chapter or scene file. Build it anew (a React
 // key) for another document.
-export function DocumentEditor({ path, doc, format, focusMode, focusSettings, handle, onSaved }: DocumentEditorProps) {
+export function DocumentEditor(props: DocumentEditorProps) {
+  const { path, doc, onSaved, ...passedOn } = props;
   const { kind, filename } = doc;
   const read = useCallback(
     () => (kind === "chapter" ? api.ReadChapter(path, filename) : api.ReadScene(path, filename)),
@@ -33,15 +36,6 @@ export function DocumentEditor({ path, doc, format, focusMode, focusSettings, ha
     [onSaved, kind, filename],
   );
   return (
-    <ProseEditor
-      read={read}
-      write={write}
-      onSaved={saved}
-      fallbackTitle={fallbackTitle(kind, filename)}
-      handle={handle}
-      focusMode={focusMode}
-      focusSettings={focusSettings}
-      format={format}
-    />
+    <ProseEditor {...passedOn} read={read} write={write} onSaved={saved} fallbackTitle={fallbackTitle(kind, filename)} />
   );
 }

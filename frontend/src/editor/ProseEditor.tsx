@@ -26,8 +26,18 @@ import {
   trimSpace,
 } from "../model/document";
 import { effectiveFocus, type FocusSettings, normalizeFocus } from "../model/focus";
+import { centreUntilStill } from "../shared/centre-until-still";
 import { BodyField } from "./BodyField";
 import { plainText } from "./blocks";
+import {
+  type DocMatch,
+  type DocSelection,
+  docMatches,
+  findStepKey,
+  landingMatch,
+  type SearchSteps,
+  stepMatch,
+} from "./find-steps";
 import { indentEdit, outdentEdit } from "./indent";
 import { documentPreview, isTooLargeToEdit, READ_ONLY_NOTICE } from "./large-document";
 import { SegmentOverlay } from "./SegmentOverlay";
@@ -57,6 +67,8 @@ export interface ProseEditorProps {
   focusSettings?: Partial<FocusSettings> | null;
   /** "md" or "txt"; anything else is "md". */
   format?: string;
+  /** The search the writer jumped from: the editor lands on its match, and F3 steps through them. */
+  search?: SearchSteps | null;
 }
 
 const SCROLLING_MS = 900;
@@ -67,6 +79,17 @@ type Loading =
   | { state: "loaded" }
   | { state: "failed"; error: string }
   | { state: "tooLarge"; title: string; beginning: string };
+
+/** Scrolls the field to put its selection's middle in its own; gives the selection's top after, or null without one. */
+function centreSelection(field: HTMLElement): number | null {
+  const selection = document.getSelection();
+  if (!selection || selection.rangeCount === 0 || !field.contains(selection.anchorNode)) return null;
+  const range = selection.getRangeAt(0);
+  const box = range.getBoundingClientRect();
+  const view = field.getBoundingClientRect();
+  field.scrollTop += box.top + box.height / 2 - (view.top + field.clientTop + field.clientHeight / 2);
+  return range.getBoundingClientRect().top;
+}
 
 function setRef<T>(ref: Ref<T> | undefined, value: T | null): void {
   if (typeof ref === "function") ref(value);
@@ -109,11 +132,13 @@ export function ProseEditor(props: ProseEditorProps) {
   latest.current.format = format;
   latest.current.aids = aids;
 
+  const titleRef = useRef<HTMLInputElement>(null);
   const fieldRef = useRef<HTMLDivElement>(null);
   const overlayRef = useRef<HTMLDivElement>(null);
   const overlay = useRef<SegmentOverlay | null>(null);
   const caretLineFrame = useRef(0);
   const scrollingTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const stopCentring = useRef<() => void>(() => undefined);
 
   const autosave = useAutosave(async () => {
     const { title: typed, props: current, format: f } = latest.current;
@@ -156,6 +181,7 @@ export function ProseEditor(props: ProseEditorProps) {
       window.removeEventListener("resize", onResize);
       clearTimeout(scrollingTimer.current);
       cancelAnimationFrame(caretLineFrame.current);
+      stopCentring.current();
     };
   }, []);
 
@@ -333,8 +359,61 @@ export function ProseEditor(props: ProseEditorProps) {
     }
   };
 
+  // The search's matches: a jump lands on one, F3 and Shift+F3 go from one
+  // to the next, and past the document's ends the search goes on to its
+  // other hits. A match is the page's own selection, so typing replaces it.
+  const selectMatch = (match: DocMatch) => {
+    stopCentring.current();
+    const title = titleRef.current;
+    if (match.field === "title") {
+      title?.focus();
+      title?.setSelectionRange(match.at, match.at + match.length);
+      return;
+    }
+    const field = latest.current.field;
+    const element = fieldRef.current;
+    if (!field || !element) return;
+    element.focus({ preventScroll: true });
+    field.select(match.at, match.at + match.length);
+    stopCentring.current = centreUntilStill(() => centreSelection(element));
+  };
+
+  const searchSelection = (): DocSelection => {
+    const title = titleRef.current;
+    if (title && document.activeElement === title) {
+      return { field: "title", start: title.selectionStart ?? 0, end: title.selectionEnd ?? 0 };
+    }
+    const { caret } = latest.current;
+    return { field: "body", ...(latest.current.field?.selection() ?? { start: caret, end: caret }) };
+  };
+
+  const matchesNow = (search: SearchSteps) => docMatches(latest.current.title, fieldText(), search.find);
+
+  // The shell's F3 (on to the next hit) does not also run.
+  const onSearchKey = (event: KeyboardEvent<HTMLElement>): boolean => {
+    const direction = findStepKey(event);
+    const search = latest.current.props.search;
+    if (direction === null || !search) return false;
+    event.preventDefault();
+    event.stopPropagation();
+    const next = stepMatch(matchesNow(search), searchSelection(), direction);
+    if (next) selectMatch(next);
+    else search.beyond(direction);
+    return true;
+  };
+
+  // After the search panel has closed and given the focus back.
+  const landing = props.search?.landing ?? null;
+  useEffect(() => {
+    const search = latest.current.props.search;
+    if (!loaded || !landing || !search) return;
+    const match = landingMatch(matchesNow(search), landing);
+    if (match) selectMatch(match);
+    // Each jump lands once.
+  }, [loaded, landing]);
+
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.nativeEvent.isComposing) return;
+    if (event.nativeEvent.isComposing || onSearchKey(event)) return;
     const field = latest.current.field;
     const command = event.ctrlKey || event.metaKey;
     // No bold, italic or underline: the body is plain text.
@@ -446,13 +525,14 @@ export function ProseEditor(props: ProseEditorProps) {
   return (
     <div className="prose-editor">
       <input
+        ref={titleRef}
         className={"editor-title" + (aids.dimTitle && !titleFocused ? " dim" : "")}
         value={title}
         placeholder="Title"
         aria-label="Title"
         spellCheck
         onChange={onTitleChange}
-        onKeyDown={blurOnEnter}
+        onKeyDown={(event) => onSearchKey(event) || blurOnEnter(event)}
         onFocus={() => setTitleFocused(true)}
         onBlur={onTitleBlur}
       />

@@ -1,4 +1,5 @@
 import type { Project, ProjectMeta } from "../bridge/records";
+import type { SearchSteps } from "../editor/find-steps";
 import type { Navigate } from "../model/sections";
 
 /** What the shell's workspace looks like; the manuscript hides its list and dims in focus mode. */
@@ -13,6 +14,8 @@ export interface SectionProps {
   project: Project;
   /** What to bring into view, in the section's own form (model/sections); null for none. */
   focusTarget: string | null;
+  /** The search the writer jumped from, while there is one; its landing is for the focus target. */
+  search: SearchSteps | null;
   navigate: Navigate;
   /** Replaces the held project's metadata with a saved one. */
   onMetaSaved: (meta: ProjectMeta) => void;

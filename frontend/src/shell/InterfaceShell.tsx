@@ -1,5 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { Project, ProjectMeta } from "../bridge/records";
+import { type Direction, findStepKey, hitField, type Landing, type SearchSteps, stepTrail } from "../editor/find-steps";
+import type { SearchTrail } from "../model/find";
 import { SectionView } from "./SectionView";
 import type { Navigate, SectionKey } from "../model/sections";
 import type { Workspace } from "../shared/section-props";
@@ -19,10 +21,15 @@ export function InterfaceShell() {
   const [sidebarShown, setSidebarShown] = useState(true);
   const [focusMode, setFocusMode] = useState(false);
   const [searchOpen, setSearchOpen] = useState(false);
+  // The search the writer last jumped from, for F3; each jump from it makes
+  // a new landing, which the section opened lands on once.
+  const [trail, setTrail] = useState<SearchTrail | null>(null);
+  const [landing, setLanding] = useState<Landing | null>(null);
 
   const navigate: Navigate = useCallback((next, target) => {
     setSection(next);
     setFocusTarget(target ?? null);
+    setLanding(null);
     if (next !== "manuscript") setFocusMode(false);
   }, []);
 
@@ -32,6 +39,8 @@ export function InterfaceShell() {
     setFocusTarget(null);
     setFocusMode(false);
     setSearchOpen(false);
+    setTrail(null);
+    setLanding(null);
   }, []);
 
   // Bound to the project shown: a save that ends after the writer closed it
@@ -45,12 +54,30 @@ export function InterfaceShell() {
   const toggleFocusMode = useCallback(() => setFocusMode((on) => !on), []);
   const closeSearch = useCallback(() => setSearchOpen(false), []);
   const jump = useCallback(
-    (next: SectionKey, target: string) => {
+    (next: SectionKey, target: string, from?: SearchTrail, landAt: Landing["from"] = "first") => {
       navigate(next, target);
       setSearchOpen(false);
+      setTrail(from ?? null);
+      if (from) setLanding({ field: hitField(from.hits[from.at]?.field ?? ""), from: landAt });
     },
     [navigate],
   );
+
+  // On past the matches of a document (or back before them): the trail's next
+  // hit, round past its ends, landing on its first match (or its last).
+  const latestTrail = useRef(trail);
+  latestTrail.current = trail;
+  const beyond = useCallback(
+    (direction: Direction) => {
+      const held = latestTrail.current;
+      if (!held) return;
+      const next = stepTrail(held, direction);
+      const hit = next.hits[next.at];
+      if (hit) jump(hit.section, hit.focusTarget, next, direction === 1 ? "first" : "last");
+    },
+    [jump],
+  );
+  const search = useMemo((): SearchSteps | null => trail && { find: trail.find, landing, beyond }, [trail, landing, beyond]);
 
   // Listened to on the whole window while a project is open; the state is read
   // through a reference so the listener is added once.
@@ -61,6 +88,13 @@ export function InterfaceShell() {
     if (!projectOpen) return;
     const onKey = (event: KeyboardEvent) => {
       const { section: shown, ...state } = keyState.current;
+      // F3 outside an editor goes straight on to the next hit.
+      const direction = findStepKey(event);
+      if (direction !== null && latestTrail.current && !state.searchOpen) {
+        event.preventDefault();
+        beyond(direction);
+        return;
+      }
       const action = shortcutFor(event, [...windowShortcuts, ...sectionEntry(shown).keys], state);
       if (action === null) return;
       event.preventDefault();
@@ -69,7 +103,7 @@ export function InterfaceShell() {
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [projectOpen]);
+  }, [projectOpen, beyond]);
 
   const workspace: Workspace = useMemo(
     () => ({ sidebarShown, focusMode, toggleFocusMode }),
@@ -101,6 +135,7 @@ export function InterfaceShell() {
           project={project}
           section={section}
           focusTarget={focusTarget}
+          search={search}
           workspace={workspace}
           navigate={navigate}
           onMetaSaved={replaceMeta}

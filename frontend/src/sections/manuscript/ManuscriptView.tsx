@@ -13,6 +13,7 @@ import { sendToTrash } from "../../shared/send-to-trash";
 import { serialQueue } from "../../shared/serial-queue";
 import type { SectionProps } from "../../shared/section-props";
 import { DocumentEditor } from "../../editor/DocumentEditor";
+import type { Landing, SearchSteps } from "../../editor/find-steps";
 import type { EditorHandle } from "../../editor/ProseEditor";
 import { DocList } from "./DocList";
 import {
@@ -46,7 +47,7 @@ const NO_PARTS: ManuscriptPart[] = [];
 const sameDoc = (a: Selection | null, kind: DocKind, filename: string) =>
   a !== null && a.kind === kind && a.filename === filename;
 
-export function ManuscriptView({ project, focusTarget, workspace }: SectionProps) {
+export function ManuscriptView({ project, focusTarget, search, workspace }: SectionProps) {
   const { sidebarShown, focusMode, toggleFocusMode } = workspace;
   const path = project.path;
   const format = docFormat(project.meta.manuscriptFormat);
@@ -102,12 +103,24 @@ export function ManuscriptView({ project, focusTarget, workspace }: SectionProps
     // Only a finished load selects; later changes of the list do not.
   }, [loaded]);
 
+  // A jump from search lands on its match in the document it opens, once:
+  // the landing is forgotten when another document is opened.
+  const [landed, setLanded] = useState<{ doc: Selection; landing: Landing } | null>(null);
+  const landing = search?.landing ?? null;
   useEffect(() => {
     const target = parseManuscriptTarget(focusTarget);
     if (!target) return;
     setSelected(target);
     setListShown(true);
-  }, [focusTarget]);
+    setLanded(landing && { doc: target, landing });
+  }, [focusTarget, landing]);
+  useEffect(() => {
+    setLanded((held) => (held && sameDoc(selected, held.doc.kind, held.doc.filename) ? held : null));
+  }, [selected]);
+  const editorSearch = useMemo((): SearchSteps | null => {
+    const lands = landed !== null && sameDoc(selected, landed.doc.kind, landed.doc.filename);
+    return search && { ...search, landing: lands ? landed.landing : null };
+  }, [search, landed, selected]);
 
   const total = wordTotal(chapters, scenes);
   useEffect(() => {
@@ -377,6 +390,7 @@ export function ManuscriptView({ project, focusTarget, workspace }: SectionProps
               focusMode={focusMode}
               focusSettings={focusSettings}
               handle={editor}
+              search={editorSearch}
               onSaved={onSaved}
             />
           </>
