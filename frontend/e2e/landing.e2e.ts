@@ -44,10 +44,12 @@ function selectionOnScreen(page: Page): Promise<{ inside: boolean; offCentre: nu
   });
 }
 
-async function searchAndOpen(page: Page, query: string) {
+/** Searches for `query` and opens hit `index` (from 0) with the keyboard. */
+async function searchAndOpen(page: Page, query: string, index = 0) {
   await page.keyboard.press("Control+f");
   await page.getByPlaceholder("Search this project…").fill(query);
-  await page.locator(".search-hit").first().waitFor();
+  await page.locator(".search-hit").nth(index).waitFor();
+  for (let i = 0; i < index; i++) await page.keyboard.press("ArrowDown");
   await page.keyboard.press("Enter");
 }
 
@@ -75,17 +77,20 @@ it("lands a jump from the manuscript on a story point far down the outline with 
   expect(app.pageErrors).toEqual([]);
 });
 
-it("lands a jump on the very word deep in a chapter, selected, and F3 goes on through its matches and into the next document", async () => {
+it("lands a jump on the very word deep in a chapter, selected, and F3 goes on through the matches, a title's first, and round the hits", async () => {
   const app = await startApp();
   const { page } = app;
   const book = await createBook(app, "Landing");
   const harbour = prose(5000, "lighthouse", [4000, 4500]);
   await app.call("WriteChapter", book, "chapter-02.md", `# Harbour\n\n${harbour}`);
-  await app.call("WriteChapter", book, "chapter-03.md", "# Lantern Row\n\nNo lighthouse here, only lamps.");
+  // Its title holds the word, so it is the first hit.
+  await app.call("WriteChapter", book, "chapter-03.md", "# Lighthouse Row\n\nNo lighthouse here, only lamps.");
   const title = page.getByLabel("Title", { exact: true });
+  const titleSelection = () =>
+    title.evaluate((input: HTMLInputElement) => [document.activeElement === input, input.selectionStart, input.selectionEnd]);
 
-  // The 4,000th word, selected and in the middle of the field.
-  await searchAndOpen(page, "lighthouse");
+  // The second hit: the 4,000th word, selected and in the middle of the field.
+  await searchAndOpen(page, "lighthouse", 1);
   await expect.poll(() => title.inputValue()).toBe("Harbour");
   const first = nth(harbour, "lighthouse", 0);
   await expect.poll(async () => (await bodySelection(page)).slice(0, 2)).toEqual([first, first + 10]);
@@ -96,14 +101,19 @@ it("lands a jump on the very word deep in a chapter, selected, and F3 goes on th
   await page.keyboard.type("beacon");
   await expect.poll(async () => (await bodyText(page)).slice(first - 4, first + 6)).toBe("the beacon");
 
-  // F3: the next match in the chapter, then the next hit's match, then back again with Shift+F3.
+  // F3: the next match in the chapter, then round to the first hit, in its title, then in its body.
   await page.keyboard.press("F3");
   const second = nth(harbour, "lighthouse", 1) - 4;
   await expect.poll(async () => (await bodySelection(page)).slice(0, 2)).toEqual([second, second + 10]);
   expect((await selectionOnScreen(page)).inside).toBe(true);
   await page.keyboard.press("F3");
-  await expect.poll(() => title.inputValue()).toBe("Lantern Row");
+  await expect.poll(() => title.inputValue()).toBe("Lighthouse Row");
+  await expect.poll(titleSelection).toEqual([true, 0, 10]);
+  await page.keyboard.press("F3");
   await expect.poll(async () => (await bodySelection(page)).slice(0, 2)).toEqual([3, 13]);
+  // Shift+F3 goes back the same way, into the previous hit's last match.
+  await page.keyboard.press("Shift+F3");
+  await expect.poll(titleSelection).toEqual([true, 0, 10]);
   await page.keyboard.press("Shift+F3");
   await expect.poll(() => title.inputValue()).toBe("Harbour");
   await expect.poll(async () => (await bodySelection(page)).slice(0, 2)).toEqual([second, second + 10]);
@@ -113,7 +123,7 @@ it("lands a jump on the very word deep in a chapter, selected, and F3 goes on th
   await page.getByTitle("Focus mode", { exact: true }).click();
   await page.locator(".workspace.focus-mode").waitFor();
   await selectBody(page, 0);
-  await searchAndOpen(page, "lighthouse");
+  await searchAndOpen(page, "lighthouse", 1);
   await expect.poll(async () => (await bodySelection(page)).slice(0, 2)).toEqual([second, second + 10]);
   await expect.poll(async () => (await selectionOnScreen(page)).offCentre).toBeLessThan(20);
   await page.keyboard.type("lamp");
