@@ -69,7 +69,13 @@ UChar32 codePointBefore(std::string_view text, std::size_t at) {
 // A mark, or a code point that composes with what comes before it (Hangul
 // vowel and final jamo): either way it belongs to the character before.
 bool continuesCharacter(UChar32 c) {
+  if (c < 0x300) return false;  // the first mark is U+0300
   return (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0 || !normalizers().nfc->hasBoundaryBefore(c);
+}
+
+bool hasSeveralCodePoints(std::string_view utf8) {
+  return std::count_if(utf8.begin(), utf8.end(),
+                       [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; }) > 1;
 }
 
 bool isWordCharacter(UChar32 c) {
@@ -129,13 +135,16 @@ class TextFolder {
     std::size_t at = 0;
     while (at < written.size()) {
       // The fast path that prose takes almost everywhere: ASCII characters
-      // are whole, except the last of a run, which marks may follow.
+      // are whole, unless marks follow the last of a run.
       std::size_t end = at;
       while (end < written.size() && isAscii(written[end])) ++end;
-      const std::size_t whole = end < written.size() && end > at ? end - 1 : end;
-      if (whole > at) {
-        appendAscii(written.substr(at, whole - at));
-        at = whole;
+      std::size_t after = end;
+      if (end > at && end < written.size() && continuesCharacter(nextCodePoint(written, after))) {
+        --end;
+      }
+      if (end > at) {
+        appendAscii(written.substr(at, end - at));
+        at = end;
       }
       if (at < written.size()) at = foldCharacterAt(written, at);
     }
@@ -159,7 +168,8 @@ class TextFolder {
     const UChar32 first = nextCodePoint(written, at);
     std::size_t next = at;
     if (at == written.size() || !continuesCharacter(nextCodePoint(written, next))) {
-      place(start, at - start, foldedCodePoint(first));
+      const FoldedCodePoint& folded = foldedCodePoint(first);
+      place(start, at - start, folded.text, folded.several);
       return at;
     }
     icu::UnicodeString character(first);
@@ -170,31 +180,38 @@ class TextFolder {
       character.append(c);
       at = next;
     }
-    place(start, at - start, foldCharacter(character, options_));
+    const std::string folded = foldCharacter(character, options_);
+    place(start, at - start, folded, hasSeveralCodePoints(folded));
     return at;
   }
+
+  struct FoldedCodePoint {
+    std::string text;
+    bool several = false;
+  };
 
   // Most characters are a single code point and recur, across the many
   // texts of a book: each thread folds each once per set of options. Cleared
   // when full, so that a text of every code point cannot hold memory.
-  const std::string& foldedCodePoint(UChar32 c) {
-    thread_local std::unordered_map<std::uint32_t, std::string> folded;
+  const FoldedCodePoint& foldedCodePoint(UChar32 c) {
+    thread_local std::unordered_map<std::uint32_t, FoldedCodePoint> folded;
     if (folded.size() >= 1 << 16) folded.clear();
     const auto key =
         static_cast<std::uint32_t>(c) << 2 | options_.matchCase << 1 | options_.matchAccents;
     auto [found, added] = folded.try_emplace(key);
-    if (added) found->second = foldCharacter(icu::UnicodeString(c), options_);
+    if (added) {
+      found->second.text = foldCharacter(icu::UnicodeString(c), options_);
+      found->second.several = hasSeveralCodePoints(found->second.text);
+    }
     return found->second;
   }
 
-  void place(std::size_t writtenAt, std::size_t writtenLength, const std::string& folded) {
+  void place(std::size_t writtenAt, std::size_t writtenLength, std::string_view folded,
+             bool several) {
     std::string& text = out_.text_;
     auto& anchors = out_.anchors_;
     const std::size_t foldedAt = text.size();
     text += folded;
-    const bool several = std::count_if(folded.begin(), folded.end(), [](char b) {
-                           return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
-                         }) > 1;
     if (!several && folded.size() == writtenLength) return;
     auto anchor = [&](std::size_t f, std::size_t w, bool inside) {
       const FoldedText::Anchor a{static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(w),
@@ -226,26 +243,37 @@ const FoldedText::Anchor* FoldedText::anchorAt(std::size_t foldedAt) const {
   return after == anchors_.begin() ? nullptr : &*(after - 1);
 }
 
-bool FoldedText::isCharacterBoundary(std::size_t foldedAt) const {
-  const Anchor* a = anchorAt(foldedAt);
-  return !(a && a->inside && foldedAt > a->folded);
+bool FoldedText::isInside(const Anchor* anchor, std::size_t foldedAt) {
+  return anchor && anchor->inside && foldedAt > anchor->folded;
+}
+
+std::size_t FoldedText::writtenAt(const Anchor* anchor, std::size_t foldedAt) {
+  if (!anchor) return foldedAt;
+  return isInside(anchor, foldedAt) ? anchor->written
+                                    : anchor->written + (foldedAt - anchor->folded);
 }
 
 TextSpan FoldedText::written(std::size_t foldedAt, std::size_t foldedLength) const {
-  auto start = [&](std::size_t f) -> std::size_t {
-    const Anchor* a = anchorAt(f);
-    if (!a) return f;
-    return a->inside ? a->written : a->written + (f - a->folded);
-  };
-  auto end = [&](std::size_t f) -> std::size_t {
-    const Anchor* a = anchorAt(f);
-    if (!a) return f;
-    // Inside a character folded into several: its end is the next anchor.
-    if (a->inside && f > a->folded) return (a + 1)->written;
-    return a->written + (f - a->folded);
-  };
-  const std::size_t from = start(foldedAt);
-  return {from, end(foldedAt + foldedLength) - from};
+  const std::size_t from = writtenAt(anchorAt(foldedAt), foldedAt);
+  const std::size_t foldedEnd = foldedAt + foldedLength;
+  const Anchor* last = anchorAt(foldedEnd);
+  // Inside a character folded into several, its end is the next anchor.
+  const std::size_t to =
+      isInside(last, foldedEnd) ? (last + 1)->written : writtenAt(last, foldedEnd);
+  return {from, to - from};
+}
+
+std::optional<TextSpan> FoldedText::writtenWhole(std::size_t foldedAt,
+                                                 std::size_t foldedLength) const {
+  const std::size_t foldedEnd = foldedAt + foldedLength;
+  const Anchor* first = anchorAt(foldedAt);
+  // Matches are short: the anchor of their end is most often the same.
+  const Anchor* next = first ? first + 1 : anchors_.data();
+  const bool sameAnchor = next == anchors_.data() + anchors_.size() || next->folded > foldedEnd;
+  const Anchor* last = sameAnchor ? first : anchorAt(foldedEnd);
+  if (isInside(first, foldedAt) || isInside(last, foldedEnd)) return std::nullopt;
+  const std::size_t from = writtenAt(first, foldedAt);
+  return TextSpan{from, writtenAt(last, foldedEnd) - from};
 }
 
 Needle Needle::make(std::string_view query, const MatchOptions& options) {
@@ -277,10 +305,9 @@ void eachMatch(std::string_view written, const FoldedText& folded, const Needle&
     if (!found) return;
     const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - hay.data());
     from = at + 1;
-    if (!folded.isCharacterBoundary(at) || !folded.isCharacterBoundary(at + pin.size())) continue;
-    const TextSpan span = folded.written(at, pin.size());
-    if (needle.options().wholeWord && !standsAlone(written, span)) continue;
-    if (!visit(span)) return;
+    const std::optional<TextSpan> span = folded.writtenWhole(at, pin.size());
+    if (!span || (needle.options().wholeWord && !standsAlone(written, *span))) continue;
+    if (!visit(*span)) return;
     from = at + pin.size();
   }
 }

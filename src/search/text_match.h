@@ -5,6 +5,7 @@
 // text as written.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,9 +46,9 @@ class FoldedText {
   const std::string& text() const { return text_; }
   // The written bytes of a folded span, widened to whole characters.
   TextSpan written(std::size_t foldedAt, std::size_t foldedLength) const;
-  // Whether a folded offset falls between two written characters, not inside
-  // one that folded into several ("ß" into "ss").
-  bool isCharacterBoundary(std::size_t foldedAt) const;
+  // The same, or nothing when the span starts or ends inside a character
+  // that folded into several code points ("ß" into "ss").
+  std::optional<TextSpan> writtenWhole(std::size_t foldedAt, std::size_t foldedLength) const;
 
  private:
   // Where folded and written offsets stop moving together: from `folded` on,
@@ -60,6 +61,8 @@ class FoldedText {
     std::uint32_t inside : 1;
   };
   const Anchor* anchorAt(std::size_t foldedAt) const;
+  static bool isInside(const Anchor* anchor, std::size_t foldedAt);
+  static std::size_t writtenAt(const Anchor* anchor, std::size_t foldedAt);
 
   std::string text_;
   std::vector<Anchor> anchors_;

@@ -127,8 +127,11 @@ TEST(TextMatch, MapsFoldedSpansToWholeWrittenCharacters) {
     SCOPED_TRACE(c.written);
     EXPECT_EQ(FoldedText::fold(c.written, {}).written(c.foldedAt, c.foldedLength), c.expected);
   }
-  EXPECT_FALSE(FoldedText::fold("ß", {}).isCharacterBoundary(1));
-  EXPECT_TRUE(FoldedText::fold("ß", {}).isCharacterBoundary(2));
+  const FoldedText sharp = FoldedText::fold("ßs", {});
+  EXPECT_EQ(sharp.writtenWhole(0, 1), std::nullopt);
+  EXPECT_EQ(sharp.writtenWhole(1, 2), std::nullopt);
+  EXPECT_EQ(sharp.writtenWhole(0, 2), (TextSpan{0, 2}));
+  EXPECT_EQ(sharp.writtenWhole(2, 1), (TextSpan{2, 1}));
 }
 
 // Characters that fold in every way there is: growing, shrinking, several
