@@ -15,6 +15,7 @@
 
 #include "documents/manuscript.h"
 #include "documents/manuscript_order.h"
+#include "prose.h"
 #include "store/files.h"
 #include "timing.h"
 
@@ -27,31 +28,6 @@ constexpr int kChapters = 200;
 constexpr int kScenes = 300;
 constexpr int kChapterWords = 3000;
 constexpr int kSceneWords = 1334;
-
-// Prose-like text: paragraphs of sentences, some words outside ASCII.
-std::string prose(std::mt19937& rng, int words) {
-  static const char* vocabulary[] = {
-      "the",   "river", "lantern", "and",    "she",   "was",    "walking", "toward",
-      "a",     "night", "of",      "rain",   "café",  "naïve",  "ferry",   "stone",
-      "quiet", "in",    "him",     "“yes,”", "door",  "said",   "—",       "morning",
-      "could", "not",   "salt",    "glass",  "after", "window", "bridge",  "Ödön"};
-  std::uniform_int_distribution<std::size_t> pick(0, std::size(vocabulary) - 1);
-  std::uniform_int_distribution<int> sentence(6, 22), paragraph(3, 7);
-  std::string out;
-  int inSentence = sentence(rng), inParagraph = paragraph(rng);
-  for (int w = 0; w < words; ++w) {
-    out += vocabulary[pick(rng)];
-    if (--inSentence > 0) {
-      out += ' ';
-      continue;
-    }
-    inSentence = sentence(rng);
-    out += --inParagraph > 0 ? ". " : ".\n\n";
-    if (inParagraph == 0) inParagraph = paragraph(rng);
-  }
-  out += '\n';
-  return out;
-}
 
 void writeDoc(const fs::path& file, const std::string& title, const std::string& body) {
   std::ofstream(file, std::ios::binary) << "# " << title << "\n\n" << body;
