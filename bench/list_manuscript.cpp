@@ -106,14 +106,7 @@ int main(int argc, char** argv) {
     double read = 0, list = 0;
     auto doRead = [&] { read = timed([&] { readEverything(book); }); };
     auto doList = [&] { list = timed([&] { listEverything(book.string()); }); };
-    // Alternate which goes first so neither always finds the cache warmer.
-    if (r % 2) {
-      doRead();
-      doList();
-    } else {
-      doList();
-      doRead();
-    }
+    inTurn(r, doList, doRead);
     reads.push_back(read);
     lists.push_back(list);
     ratios.push_back(list / read);

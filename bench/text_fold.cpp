@@ -48,26 +48,14 @@ int main(int argc, char** argv) {
     auto timeFold = [&] {
       fold.push_back(timed([&] { folded = oak::FoldedText::fold(text, {}); }));
     };
-    if (round % 2) {
-      timeFold();
-      timeLower();
-    } else {
-      timeLower();
-      timeFold();
-    }
+    inTurn(round, timeLower, timeFold);
     const oak::Needle needle = oak::Needle::make(kWord, {});
     std::size_t plain = 0, matched = 0;
     auto timeScan = [&] { scan.push_back(timed([&] { plain = scanCount(lowered, kWord); })); };
     auto timeFind = [&] {
       find.push_back(timed([&] { matched = oak::countAll(text, folded, needle); }));
     };
-    if (round % 2) {
-      timeFind();
-      timeScan();
-    } else {
-      timeScan();
-      timeFind();
-    }
+    inTurn(round, timeScan, timeFind);
     if (plain != matched) {
       std::fprintf(stderr, "counts differ: %zu plain, %zu matched\n", plain, matched);
       return 1;

@@ -19,6 +19,19 @@ double timed(F&& f) {
   return millis(Clock::now() - start);
 }
 
+// Runs both, `first` first on even rounds and last on odd ones, so that
+// neither always finds the cache warmer.
+template <class A, class B>
+void inTurn(int round, A&& first, B&& second) {
+  if (round % 2) {
+    second();
+    first();
+  } else {
+    first();
+    second();
+  }
+}
+
 inline double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
