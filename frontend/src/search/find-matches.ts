@@ -14,13 +14,18 @@ export interface TextSpan {
   length: number;
 }
 
-/** Marks beyond this many after one base start a character of their own, as in the backend. */
-const MAX_CODE_POINTS_PER_CHARACTER = 32;
-
 // A mark, or a Hangul vowel or final jamo, which composes with what comes before.
-const continuesCharacter = /^[\p{M}\u1161-\u1175\u11a8-\u11c2]/u;
+const continuation = String.raw`[\p{M}\u1161-\u1175\u11a8-\u11c2]`;
+// A character that may fold to something else: one outside ASCII, or an ASCII
+// letter with marks, with at most 31 marks (more start a character of their
+// own, as in the backend).
+const character = String.raw`(?:[^\x00-\x7f]|[\x00-\x7f](?=${continuation}))${continuation}{0,31}`;
+const foldable = {
+  matchCase: new RegExp(character, "gu"),
+  ignoreCase: new RegExp(String.raw`[A-Z]+(?!${continuation})|${character}`, "gu"),
+};
+const asciiCapitals = /^[A-Z]+$/;
 const wordCharacter = /^[\p{L}\p{M}\p{Nd}]/u;
-const nonAscii = /[^\x00-\x7f]/g;
 const loneSurrogate = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
 const turkishI = /[\u0130\u0131]/g;
 const nonspacingMark = /\p{Mn}/gu;
@@ -41,17 +46,9 @@ interface FoldedText {
   anchors: Anchor[];
 }
 
-function codePointCount(text: string): number {
-  let count = 0;
-  for (let i = 0; i < text.length; i++) {
-    const unit = text.charCodeAt(i);
-    if (unit < 0xdc00 || unit > 0xdfff || i === 0 || !isHighSurrogate(text.charCodeAt(i - 1))) count++;
-  }
-  return count;
-}
-
-function isHighSurrogate(unit: number): boolean {
-  return unit >= 0xd800 && unit <= 0xdbff;
+interface FoldedCharacter {
+  text: string;
+  several: boolean;
 }
 
 function foldCharacter(character: string, options: SearchOptions): string {
@@ -64,81 +61,47 @@ function foldCharacter(character: string, options: SearchOptions): string {
   return text.normalize("NFC");
 }
 
-class Folder {
-  private readonly parts: string[] = [];
-  private length = 0;
-  private readonly anchors: Anchor[] = [];
-  private readonly single = new Map<number, string>();
+// Characters recur, within a text and across texts: each is folded once per
+// set of options. Cleared when full, so that no text can make it grow for good.
+const foldedCharacters = new Map<string, FoldedCharacter>();
 
-  constructor(private readonly options: SearchOptions) {}
-
-  fold(written: string): FoldedText {
-    let at = 0;
-    while (at < written.length) {
-      nonAscii.lastIndex = at;
-      const stop = nonAscii.exec(written)?.index ?? written.length;
-      // ASCII characters are whole, except the last before marks that follow it.
-      const end = stop < written.length && continuesCharacter.test(written.slice(stop, stop + 2)) ? stop - 1 : stop;
-      if (end > at) {
-        const ascii = written.slice(at, end);
-        this.append(this.options.matchCase ? ascii : ascii.toLowerCase());
-        at = end;
-      }
-      if (at < written.length) at = this.foldCharacterAt(written, at);
-    }
-    return { text: this.parts.join(""), anchors: this.anchors };
+function foldedCharacter(character: string, options: SearchOptions): FoldedCharacter {
+  const key = `${Number(options.matchCase)}${Number(options.matchAccents)}${character}`;
+  let folded = foldedCharacters.get(key);
+  if (folded === undefined) {
+    const text = foldCharacter(character, options);
+    folded = { text, several: [...text].length > 1 };
+    if (foldedCharacters.size >= 65536) foldedCharacters.clear();
+    foldedCharacters.set(key, folded);
   }
-
-  private foldCharacterAt(written: string, start: number): number {
-    let at = start + codePointLength(written, start);
-    for (let count = 1; at < written.length && count < MAX_CODE_POINTS_PER_CHARACTER; count++) {
-      const next = codePointLength(written, at);
-      if (!continuesCharacter.test(written.slice(at, at + next))) break;
-      at += next;
-    }
-    this.place(start, at - start, this.folded(written.slice(start, at)));
-    return at;
-  }
-
-  /** Most characters are a single code point and recur: fold each once. */
-  private folded(character: string): string {
-    const code = character.codePointAt(0) ?? 0;
-    if (codePointLength(character, 0) !== character.length) return foldCharacter(character, this.options);
-    let folded = this.single.get(code);
-    if (folded === undefined) {
-      folded = foldCharacter(character, this.options);
-      this.single.set(code, folded);
-    }
-    return folded;
-  }
-
-  private append(text: string): void {
-    this.parts.push(text);
-    this.length += text.length;
-  }
-
-  private place(writtenAt: number, writtenLength: number, folded: string): void {
-    const foldedAt = this.length;
-    this.append(folded);
-    const several = codePointCount(folded) > 1;
-    if (!several && folded.length === writtenLength) return;
-    if (several) this.anchor({ folded: foldedAt, written: writtenAt, inside: true });
-    this.anchor({ folded: foldedAt + folded.length, written: writtenAt + writtenLength, inside: false });
-  }
-
-  private anchor(anchor: Anchor): void {
-    const last = this.anchors[this.anchors.length - 1];
-    if (last && last.folded === anchor.folded) this.anchors[this.anchors.length - 1] = anchor;
-    else this.anchors.push(anchor);
-  }
+  return folded;
 }
 
 function codePointLength(text: string, at: number): number {
   return (text.codePointAt(at) ?? 0) > 0xffff ? 2 : 1;
 }
 
+/** The text folded one character at a time; ASCII outside capitals stays as it is. */
 function foldText(written: string, options: SearchOptions): FoldedText {
-  return new Folder(options).fold(written);
+  const anchors: Anchor[] = [];
+  const anchor = (next: Anchor): void => {
+    const last = anchors[anchors.length - 1];
+    if (last && last.folded === next.folded) anchors[anchors.length - 1] = next;
+    else anchors.push(next);
+  };
+  let growth = 0;
+  const pattern = options.matchCase ? foldable.matchCase : foldable.ignoreCase;
+  const text = written.replace(pattern, (piece: string, writtenAt: number) => {
+    if (asciiCapitals.test(piece)) return piece.toLowerCase();
+    const folded = foldedCharacter(piece, options);
+    if (!folded.several && folded.text.length === piece.length) return folded.text;
+    const foldedAt = writtenAt + growth;
+    if (folded.several) anchor({ folded: foldedAt, written: writtenAt, inside: true });
+    anchor({ folded: foldedAt + folded.text.length, written: writtenAt + piece.length, inside: false });
+    growth += folded.text.length - piece.length;
+    return folded.text;
+  });
+  return { text, anchors };
 }
 
 /** The index of the last anchor at or before `at`, or -1. */
@@ -172,8 +135,9 @@ function writtenSpan(folded: FoldedText, at: number, length: number): TextSpan |
 
 function codePointBefore(text: string, at: number): string {
   const low = text.charCodeAt(at - 1);
-  const from = low >= 0xdc00 && low <= 0xdfff && at >= 2 && isHighSurrogate(text.charCodeAt(at - 2)) ? at - 2 : at - 1;
-  return text.slice(from, at);
+  const high = text.charCodeAt(at - 2);
+  const pair = low >= 0xdc00 && low <= 0xdfff && high >= 0xd800 && high <= 0xdbff;
+  return text.slice(pair ? at - 2 : at - 1, at);
 }
 
 function standsAlone(text: string, span: TextSpan): boolean {
