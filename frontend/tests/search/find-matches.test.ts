@@ -58,3 +58,32 @@ describe("findMatches", () => {
     ]);
   });
 });
+
+// Characters that fold in every way there is: growing, shrinking, several
+// code points from one, marks dropped or composed, astral letters.
+const alphabet = ["a", "s", "S", "i", "I", " ", "'", "ß", "ẞ", "İ", "ı", "é", "e\u0301", "\u0301", "ﬁ", "f", "Σ", "ς", "😀", "𐐀", "\u1100", "\u1161", "1"];
+
+describe("every match", () => {
+  it("is written characters that fold to exactly the query", () => {
+    let seed = 29;
+    const pick = (): string => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return alphabet[(seed >> 8) % alphabet.length] ?? "";
+    };
+    const randomText = (length: number): string => Array.from({ length }, pick).join("");
+    let matches = 0;
+    for (let round = 0; round < 150; round++) {
+      const text = randomText(200);
+      const options = { matchCase: round % 2 === 1, wholeWord: round % 3 === 2, matchAccents: round % 5 === 4 };
+      for (let q = 0; q < 10; q++) {
+        const query = randomText(1 + (q % 3));
+        for (const { at, length } of findMatches(text, { query, options })) {
+          matches++;
+          const piece = text.slice(at, at + length);
+          expect(findMatches(piece, { query, options: { ...options, wholeWord: false } })).toEqual([{ at: 0, length }]);
+        }
+      }
+    }
+    expect(matches).toBeGreaterThan(500);
+  });
+});
