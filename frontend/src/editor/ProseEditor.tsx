@@ -374,8 +374,13 @@ export function ProseEditor(props: ProseEditorProps) {
     const element = fieldRef.current;
     if (!field || !element) return;
     element.focus({ preventScroll: true });
-    field.select(match.at, match.at + match.length);
-    stopCentring.current = centreUntilStill(() => centreSelection(element));
+    // Selected again each time the lines around it may have been laid out
+    // anew: WebKit places a selection made in lines not laid out yet
+    // elsewhere for typing than where it shows it.
+    stopCentring.current = centreUntilStill(() => {
+      field.select(match.at, match.at + match.length);
+      return centreSelection(element);
+    });
   };
 
   const searchSelection = (): DocSelection => {
