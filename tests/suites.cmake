@@ -22,6 +22,9 @@ if(TARGET oakscribe)
   add_test(NAME desktop_long_chapter
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop/long_chapter.sh $<TARGET_FILE:oakscribe>)
   set_tests_properties(desktop_long_chapter PROPERTIES TIMEOUT 300)
+  add_test(NAME desktop_landing
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop/landing.sh $<TARGET_FILE:oakscribe>)
+  set_tests_properties(desktop_landing PROPERTIES TIMEOUT 300)
   # Installed as `make install` and packaged as `make package` do.
   add_test(NAME desktop_install
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop/install.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
