@@ -53,27 +53,46 @@ async function searchAndOpen(page: Page, query: string, index = 0) {
   await page.keyboard.press("Enter");
 }
 
-it("lands a jump from the manuscript on a story point far down the outline with the card centred", async () => {
+/** The element's centre once it has stood still a moment. */
+async function settledCentreY(element: Locator): Promise<number> {
+  let last = NaN;
+  await expect
+    .poll(
+      async () => {
+        const now = await centreY(element);
+        const still = Math.abs(now - last) < 0.5;
+        last = now;
+        return still;
+      },
+      { timeout: 5000, interval: 200 },
+    )
+    .toBe(true);
+  return last;
+}
+
+it("lands a jump from the manuscript on a story point far down the outline with the card centred, and F3 goes on to the next hit", async () => {
   const app = await startApp();
   const { page } = app;
   const book = await createBook(app, "Deep Outline");
   await app.call("WriteOutline", book, storyPoints(60));
-
-  await searchAndOpen(page, "beat 55");
-  await page.locator('.card.highlighted[data-node-id="n55"]').waitFor();
-  const target = page.locator('.card[data-node-id="n55"]');
   const board = page.locator(".outline-scroll");
-  // Settled: the card stays where it is, in the middle of the board.
-  let last = NaN;
-  await expect
-    .poll(async () => {
-      const now = await centreY(target);
-      const still = Math.abs(now - last) < 0.5;
-      last = now;
-      return still;
-    }, { timeout: 5000, interval: 200 })
-    .toBe(true);
-  expect(Math.abs((await centreY(target)) - (await centreY(board)))).toBeLessThan(4);
+  const card = (title: string) => page.locator(`.card[data-node-id="n${title.replace("Beat ", "")}"]`);
+
+  await page.keyboard.press("Control+f");
+  await page.getByPlaceholder("Search this project…").fill("beat 5");
+  await expect.poll(() => page.locator(".search-hit").count()).toBe(11);
+  const titles = await page.locator(".search-hit-title").allTextContents();
+  const at = titles.indexOf("Beat 55");
+  for (let i = 0; i < at; i++) await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Enter");
+  await card("Beat 55").and(page.locator(".highlighted")).waitFor();
+  expect(Math.abs((await settledCentreY(card("Beat 55"))) - (await centreY(board)))).toBeLessThan(4);
+
+  // Outside an editor, F3 opens the next hit.
+  await page.keyboard.press("F3");
+  const next = titles[(at + 1) % titles.length]!;
+  await card(next).and(page.locator(".highlighted")).waitFor();
+  expect(Math.abs((await settledCentreY(card(next))) - (await centreY(board)))).toBeLessThan(4);
   expect(app.pageErrors).toEqual([]);
 });
 
