@@ -11,6 +11,7 @@
 #include "history/git_clone.h"
 #include "history/git_history.h"
 #include "history/git_remote.h"
+#include "search/book_replace.h"
 #include "store/book_files.h"
 #include "store/open_book.h"
 #include "store/project.h"
@@ -62,6 +63,18 @@ struct Decoder<ProjectMeta> {
   }
 };
 
+template <>
+struct Decoder<MatchOptions> {
+  static std::string kind() { return "record"; }
+  static Result<MatchOptions> decode(const Json& j) { return decodeMatchOptions(j); }
+};
+
+template <>
+struct Decoder<ReplaceChoice> {
+  static std::string kind() { return "record"; }
+  static Result<ReplaceChoice> decode(const Json& j) { return decodeReplaceChoice(j); }
+};
+
 template <class T>
 struct Decoder<std::vector<T>> {
   static std::string kind() {
@@ -89,7 +102,9 @@ struct Decoder<std::vector<T>> {
     if constexpr (std::is_same_v<T, ManuscriptPart>) {
       return decodeManuscriptPart(j);
     } else {
-      if (j.is_null()) return fail("expected a text, not null");
+      if constexpr (std::is_same_v<T, std::string>) {
+        if (j.is_null()) return fail("expected a text, not null");
+      }
       return Decoder<T>::decode(j);
     }
   }
@@ -249,6 +264,9 @@ OperationTable::OperationTable(Services& services) : services_(services) {
   add("WriteAtlas", writeAtlas);
   add("ImportMapImage", importMapImage);
   add("ImportNotesText", importNotesText, kNoBook);
+  add("PreviewReplace", previewReplace);
+  add("ReplaceInBook", replaceInBook);
+  add("UndoReplace", undoReplace);
   add("DeleteChapter", deleteChapter);
   add("DeleteScene", deleteScene);
   add("DeleteCharacter", deleteCharacter);

@@ -12,10 +12,15 @@ import type {
   ManuscriptPart,
   Project,
   ProjectMeta,
+  ReplaceChoice,
+  ReplaceOutcome,
+  ReplacePreview,
   RestoreResult,
   TipProduct,
   TrashItem,
+  UndoReplaceOutcome,
 } from "./records";
+import type { SearchOptions } from "../model/find";
 
 function op<T>(operation: string, ...args: unknown[]): Promise<T> {
   return call(operation, ...args) as Promise<T>;
@@ -77,6 +82,20 @@ export const api = {
   ImportMapImage: (path: string) => op<string>("ImportMapImage", path),
   /** The chosen file's content; "" when the writer cancelled. */
   ImportNotesText: () => op<string>("ImportNotesText"),
+
+  // Replace across the book
+  /** Chapters and scenes only. */
+  PreviewReplace: (path: string, query: string, replacement: string, options: SearchOptions) =>
+    op<ReplacePreview>("PreviewReplace", path, query, replacement, options),
+  /** Documents not chosen, and those changed since the preview, are left alone. */
+  ReplaceInBook: (
+    path: string,
+    query: string,
+    replacement: string,
+    options: SearchOptions,
+    choices: ReplaceChoice[],
+  ) => op<ReplaceOutcome>("ReplaceInBook", path, query, replacement, options, choices),
+  UndoReplace: (path: string) => op<UndoReplaceOutcome>("UndoReplace", path),
 
   // Trash
   DeleteChapter: (path: string, filename: string) => op<null>("DeleteChapter", path, filename),

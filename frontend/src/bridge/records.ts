@@ -104,3 +104,62 @@ export interface TipProduct {
   title: string;
   price: string;
 }
+
+/** A match with its context, white-space runs shown as one space. */
+export interface Snippet {
+  before: string;
+  match: string;
+  after: string;
+}
+
+/** A chapter or scene named in the answers of a replace. */
+export interface DocumentRef {
+  kind: "chapter" | "scene";
+  filename: string;
+}
+
+export interface ReplacePreviewMatch {
+  field: "title" | "text";
+  snippet: Snippet;
+}
+
+export interface ReplacePreviewDocument extends DocumentRef {
+  title: string;
+  /** The file's bytes as previewed; the replace leaves the file alone when they changed. */
+  stamp: string;
+  /** The first 500 matches, in order; a match is named by its place here. */
+  matches: ReplacePreviewMatch[];
+  /** Every match, listed or not. */
+  count: number;
+  /** With every match replaced, the title or the whole file would be blank. */
+  emptiesTitle: boolean;
+  emptiesFile: boolean;
+}
+
+export interface ReplacePreview {
+  /** Documents with a match, chapters then scenes in the writer's order. */
+  documents: ReplacePreviewDocument[];
+  matches: number;
+}
+
+export interface ReplaceChoice extends DocumentRef {
+  stamp: string;
+  /** Places of the matches left unticked. */
+  skip: number[];
+}
+
+export interface ReplaceOutcome {
+  replaced: number;
+  documents: number;
+  /** Changed since the preview, and left alone. */
+  changed: DocumentRef[];
+  versionSaved: boolean;
+  /** Whether UndoReplace can put the old texts back. */
+  undo: boolean;
+}
+
+export interface UndoReplaceOutcome {
+  restored: number;
+  /** Edited since the replace, and left alone. */
+  changed: DocumentRef[];
+}
