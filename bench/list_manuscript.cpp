@@ -15,8 +15,8 @@
 
 #include "documents/manuscript.h"
 #include "documents/manuscript_order.h"
-#include "prose.h"
 #include "store/files.h"
+#include "support/prose.h"
 #include "timing.h"
 
 namespace {

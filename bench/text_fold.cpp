@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/text.h"
-#include "prose.h"
 #include "search/text_match.h"
+#include "support/prose.h"
 #include "timing.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "prose.h"
+#include "support/prose.h"
 
 #include <iterator>
 
