@@ -58,12 +58,18 @@ UChar32 nextCodePoint(std::string_view text, std::size_t& at) {
   return c < 0 ? kReplacement : c;
 }
 
+// Where the code point before `at` starts; the window of four bytes keeps
+// the library's 32-bit offsets small in any text.
+std::size_t previousCodePoint(std::string_view text, std::size_t at) {
+  const std::size_t base = at - std::min<std::size_t>(at, 4);
+  auto i = static_cast<std::int32_t>(at - base);
+  U8_BACK_1(reinterpret_cast<const std::uint8_t*>(text.data() + base), 0, i);
+  return base + static_cast<std::size_t>(i);
+}
+
 UChar32 codePointBefore(std::string_view text, std::size_t at) {
-  UChar32 c;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  auto i = static_cast<std::int32_t>(std::min<std::size_t>(at, 4));
-  U8_PREV(bytes + at - i, 0, i, c);
-  return c < 0 ? kReplacement : c;
+  std::size_t start = previousCodePoint(text, at);
+  return nextCodePoint(text.substr(0, at), start);
 }
 
 // A mark, or a code point that composes with what comes before it (Hangul
@@ -331,10 +337,8 @@ std::string collapseSpace(std::string_view text) {
 }
 
 std::size_t codePointsBack(std::string_view text, std::size_t at, std::size_t count) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  auto i = static_cast<std::int32_t>(at);
-  for (std::size_t k = 0; k < count && i > 0; ++k) U8_BACK_1(bytes, 0, i);
-  return static_cast<std::size_t>(i);
+  for (std::size_t k = 0; k < count && at > 0; ++k) at = previousCodePoint(text, at);
+  return at;
 }
 
 std::size_t codePointsForward(std::string_view text, std::size_t at, std::size_t count) {
@@ -347,7 +351,7 @@ std::size_t characterStart(std::string_view text, std::size_t at) {
   for (int k = 0; k < kMaxCodePointsPerCharacter && at > 0 && at < text.size(); ++k) {
     std::size_t probe = at;
     if (!continuesCharacter(nextCodePoint(text, probe))) break;
-    at = codePointsBack(text, at, 1);
+    at = previousCodePoint(text, at);
   }
   return at;
 }
