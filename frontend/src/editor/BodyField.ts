@@ -8,8 +8,12 @@
 // The page edits the blocks itself (typing, deleting, new lines, undo, input
 // methods, spelling corrections), so its undo history stays whole; what each
 // edit changed is read from the mutations it made, one block at a time.
+//
+// Blocks far from view are not laid out at all (content-visibility): each
+// takes a guessed height until the page first draws it and then the height
+// it was drawn at, so a long chapter opens at the cost of one screenful.
 
-import { blockAt, blockEdit, blockStart } from "./blocks";
+import { blockAt, blockEdit, blockStart, estimatedHeight, type Wrapping } from "./blocks";
 import type { Replacement } from "../model/text-edit";
 
 const BLOCK_TAGS = new Set(["DIV", "P"]);
@@ -33,6 +37,29 @@ function linesBlock(lines: readonly string[]): HTMLElement {
   block.append(...lines.map(lineBlock));
   return block;
 }
+
+/** Line feeds in `text`, plus one. */
+function lineCount(text: string): number {
+  let count = 1;
+  for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) count++;
+  return count;
+}
+
+// Prose of average letters, to measure how wide a character is on average.
+const SAMPLE_PROSE = "The quiet house stood at the edge of a long field, where wind moved through grass.";
+
+/** One of the field's blocks: how many lines it holds, and the height it is taken to have until drawn. */
+export interface FieldBlock {
+  block: Node;
+  lines: number;
+  guess: number;
+}
+
+// The height a block takes until the page first draws it (a style sheet
+// variable), and the class of the blocks the selection spans, always laid
+// out so that the page can edit there at once.
+const GUESS_VARIABLE = "--block-guess";
+const SELECTED_BLOCK = "selected-block";
 
 /** The text of `node`'s contents: line breaks and inner blocks as line feeds. */
 function contentsText(node: Node): { text: string; endsWithBreak: boolean } {
@@ -79,6 +106,8 @@ function blockText(block: Node): string {
 export class BodyField {
   private blocks: Node[] = [];
   private texts: string[] = [];
+  private lines: number[] = [];
+  private guess = 0;
   private index = new Map<Node, number>();
   // Records delivered before they were asked for (any script that ran in
   // between lets the page deliver them) wait here.
@@ -87,22 +116,74 @@ export class BodyField {
 
   constructor(readonly root: HTMLElement) {
     this.observer.observe(root, { childList: true, characterData: true, subtree: true });
+    root.addEventListener("keydown", this.onKeyDown);
+    document.addEventListener("selectionchange", this.onSelectionChange);
   }
 
   disconnect(): void {
     this.observer.disconnect();
+    this.root.removeEventListener("keydown", this.onKeyDown);
+    document.removeEventListener("selectionchange", this.onSelectionChange);
+  }
+
+  // Ctrl+Home and Ctrl+End go by the text: the page's own would stop at the
+  // edge of the blocks it has laid out. Any other key acts where the caret
+  // is, which is laid out first.
+  private readonly onKeyDown = (event: KeyboardEvent) => {
+    this.drawSelectedBlocks();
+    const toEnd = event.key === "End";
+    if (!(event.ctrlKey || event.metaKey) || event.altKey || (!toEnd && event.key !== "Home")) return;
+    event.preventDefault();
+    const [node, offset] = this.pointAt(toEnd ? blockStart(this.texts, this.texts.length) - 1 : 0);
+    const selection = document.getSelection();
+    if (event.shiftKey) selection?.extend(node, offset);
+    else selection?.collapse(node, offset);
+    this.drawSelectedBlocks();
+    const line = node instanceof Element ? node : node.parentElement;
+    line?.scrollIntoView({ block: toEnd ? "end" : "start" });
+  };
+
+  private readonly onSelectionChange = () => this.drawSelectedBlocks();
+
+  // The blocks the selection spans are laid out even before the page has
+  // seen them near the view (a caret placed by a script, far from where the
+  // field was scrolled): the page cannot edit in a block it has not laid out.
+  private drawSelectedBlocks(): void {
+    const selection = document.getSelection();
+    const ends = [selection?.anchorNode, selection?.focusNode].flatMap((node) => {
+      const block = node && this.root.contains(node) ? this.blockOf(node) : null;
+      return block instanceof Element ? [block] : [];
+    });
+    const at = ends.map((block) => this.index.get(block) ?? -1);
+    const selected = new Set<Element>(ends);
+    if (at.length === 2 && at.every((i) => i >= 0)) {
+      for (let i = Math.min(...at); i <= Math.max(...at); i++) {
+        const block = this.blocks[i];
+        if (block instanceof Element) selected.add(block);
+      }
+    }
+    for (const drawn of this.root.querySelectorAll(`:scope > .${SELECTED_BLOCK}`)) {
+      if (!selected.has(drawn)) drawn.classList.remove(SELECTED_BLOCK);
+    }
+    for (const block of selected) if (!block.classList.contains(SELECTED_BLOCK)) block.classList.add(SELECTED_BLOCK);
   }
 
   /** Shows `text`, one element per line in blocks of lines, outside the field's undo history. */
   fill(text: string): void {
     const lines = text.split("\n");
     this.texts = [];
+    this.lines = [];
     this.blocks = [];
     for (let at = 0; at < lines.length; at += LINES_PER_BLOCK) {
       const block = lines.slice(at, at + LINES_PER_BLOCK);
       this.texts.push(block.join("\n"));
+      this.lines.push(block.length);
       this.blocks.push(linesBlock(block));
     }
+    // Every block is taken to be of the average height until drawn, which
+    // keeps the field's whole height about right.
+    this.guess = estimatedHeight(lines, this.wrapping()) / this.blocks.length;
+    this.root.style.setProperty(GUESS_VARIABLE, `${this.guess}px`);
     this.root.replaceChildren(...this.blocks);
     this.reindex();
     this.records();
@@ -114,11 +195,35 @@ export class BodyField {
     return records;
   }
 
-  /** The whole text read from the page, and put right where it differs from what the edits said. */
+  /**
+   * The whole text: each block's as it was read when an edit last touched
+   * it, so that a save costs the edit, not the chapter.
+   */
   read(): string {
     this.takeEdit();
-    this.texts = this.blocks.map(blockText);
     return this.texts.join("\n");
+  }
+
+  /** The blocks in order, for a layer drawn in step with them. */
+  layout(): FieldBlock[] {
+    return this.blocks.map((block, i) => ({ block, lines: this.lines[i] ?? 1, guess: this.guess }));
+  }
+
+  // How the field wraps: its text's width, and the average width of a
+  // character of prose in its font.
+  private wrapping(): Wrapping {
+    const style = getComputedStyle(this.root);
+    const fontSize = parseFloat(style.fontSize) || 16;
+    const rowHeight = parseFloat(style.lineHeight) || fontSize * 1.2;
+    const width = this.root.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const context = document.createElement("canvas").getContext("2d");
+    let characterWidth = fontSize / 2;
+    if (context) {
+      context.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+      characterWidth = context.measureText(SAMPLE_PROSE).width / SAMPLE_PROSE.length || characterWidth;
+    }
+    // A row breaks before the word that does not fit: half a word is lost on average.
+    return { charactersPerRow: Math.floor(width / characterWidth) - 3, rowHeight };
   }
 
   /**
@@ -167,6 +272,7 @@ export class BodyField {
     const [anchor, anchorOffset] = this.pointAt(start);
     const [focus, focusOffset] = end === start ? [anchor, anchorOffset] : this.pointAt(end);
     document.getSelection()?.setBaseAndExtent(anchor, anchorOffset, focus, focusOffset);
+    this.drawSelectedBlocks();
   }
 
   private reindex(): void {
@@ -184,6 +290,7 @@ export class BodyField {
     const texts = replacement.map(blockText);
     const edit = blockEdit(this.texts, from, to, texts);
     this.texts.splice(from, to - from, ...texts);
+    this.lines.splice(from, to - from, ...texts.map(lineCount));
     if (to - from !== replacement.length || replacement.some((block, i) => block !== this.blocks[from + i])) {
       this.blocks.splice(from, to - from, ...replacement);
       this.reindex();

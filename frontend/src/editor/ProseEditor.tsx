@@ -221,9 +221,9 @@ export function ProseEditor(props: ProseEditorProps) {
     caretLineFrame.current = requestAnimationFrame(() => {
       caretLineFrame.current = 0;
       const field = fieldRef.current;
-      const marker = latest.current.aids.typewriter ? overlay.current?.caretMarker() : null;
-      if (field && marker) {
-        const middle = marker.offsetTop + marker.offsetHeight / 2 - field.clientHeight / 2;
+      const caret = latest.current.aids.typewriter ? overlay.current?.caretMiddle() : null;
+      if (field && typeof caret === "number") {
+        const middle = caret - field.clientHeight / 2;
         const most = field.scrollHeight - field.clientHeight;
         field.scrollTop = Math.max(0, Math.min(middle, most));
       }
@@ -234,14 +234,15 @@ export function ProseEditor(props: ProseEditorProps) {
   const redraw = useCallback(() => {
     const { body, caret, aids: inForce, change } = latest.current;
     latest.current.change = null;
-    overlay.current?.draw(body, caret, { dimming: inForce.dimSentences, typewriter: inForce.typewriter }, change);
+    const options = { dimming: inForce.dimSentences, typewriter: inForce.typewriter };
+    overlay.current?.draw(body, caret, options, change, latest.current.field?.layout());
     placeCaretLine();
   }, [placeCaretLine]);
 
   // The overlay is made when the fields are shown, and drawn afresh when an aid changes.
   useLayoutEffect(() => {
     if (loaded && overlayRef.current) {
-      overlay.current ??= new SegmentOverlay(overlayRef.current);
+      overlay.current ??= new SegmentOverlay(overlayRef.current, placeCaretLine);
       redraw();
     }
   }, [loaded, dimming, typewriter, redraw]);

@@ -5,12 +5,18 @@
 // It writes its elements itself rather than through React: a keystroke then
 // touches only the line it changed (and the lines whose fading or marker
 // changed), with no render of the whole list of lines in between.
+//
+// Its blocks of lines follow the field's, one for one, each as high as the
+// field's block beside it: far from view neither is laid out
+// (content-visibility), and every line stays level with the field's however
+// much of either the page has laid out.
 
+import type { FieldBlock } from "./BodyField";
 import {
   commonPrefix,
   commonSuffix,
   type FadeRule,
-  LineChunks,
+  lineSpans,
   type OverlayLine,
   OverlayModel,
   type OverlayOptions,
@@ -35,25 +41,53 @@ interface DrawnChunk {
 
 export class SegmentOverlay {
   private readonly model = new OverlayModel();
-  private readonly grouping = new LineChunks();
   private lines = new Map<number, DrawnLine>();
-  private chunks = new Map<number, DrawnChunk>();
+  // Keyed by the field's block each follows (by place when there are none).
+  private chunks = new Map<unknown, DrawnChunk>();
   private chunkOrder: HTMLElement[] = [];
   private marker: HTMLElement | null = null;
+  private readonly fieldSizes = new ResizeObserver((entries) => {
+    for (const entry of entries) {
+      const chunk = this.chunks.get(entry.target);
+      if (!chunk) continue;
+      sizeAs(chunk.element, entry.contentRect.height);
+    }
+    this.onResize();
+  });
+  private watched = new Set<Element>();
 
-  constructor(private readonly root: HTMLElement) {}
+  /**
+   * `onResize` runs when blocks of the field took other heights (drawn for
+   * the first time, or a line wrapping anew): what stood on screen may have moved.
+   */
+  constructor(
+    private readonly root: HTMLElement,
+    private readonly onResize: () => void = () => undefined,
+  ) {}
 
   /**
    * Draws the body for this caret and these aids, changing only what differs
-   * from the last drawing; `change` is the edit since then, when known.
+   * from the last drawing; `change` is the edit since then, when known;
+   * `blocks` are the field's blocks, whose lines the overlay's blocks hold.
    */
-  draw(body: string, caret: number, options: OverlayOptions, change: Replacement | null = null): void {
+  draw(
+    body: string,
+    caret: number,
+    options: OverlayOptions,
+    change: Replacement | null = null,
+    blocks: readonly FieldBlock[] = [],
+  ): void {
     const { lines, keys, starts, fades } = this.model.update(body, caret, options, change);
     const drawnLines = new Map<number, DrawnLine>();
-    const drawnChunks = new Map<number, DrawnChunk>();
+    const drawnChunks = new Map<unknown, DrawnChunk>();
     const order: HTMLElement[] = [];
-    for (const { key, from, to } of this.grouping.group(keys)) {
-      const chunk = this.chunks.get(key) ?? { element: document.createElement("div"), lines: [] };
+    lineSpans(
+      blocks.map((block) => block.lines),
+      lines.length,
+    ).forEach(({ from, to }, index) => {
+      const fieldBlock = blocks[index];
+      const key = fieldBlock?.block ?? index;
+      const chunk = this.chunks.get(key) ?? newChunk(fieldBlock?.guess);
       const elements: HTMLElement[] = [];
       for (let i = from; i < to; i++) {
         const lineKey = keys[i] ?? 0;
@@ -65,19 +99,44 @@ export class SegmentOverlay {
       if (!sameItems(chunk.lines, elements)) placeChildren(chunk.element, elements);
       drawnChunks.set(key, { element: chunk.element, lines: elements });
       order.push(chunk.element);
-    }
+    });
     if (!sameItems(this.chunkOrder, order)) placeChildren(this.root, order);
     this.lines = drawnLines;
     this.chunks = drawnChunks;
     this.chunkOrder = order;
+    this.watch(blocks);
+  }
+
+  // The heights of the field's blocks, as the page lays them out.
+  private watch(blocks: readonly FieldBlock[]): void {
+    const now = new Set<Element>();
+    for (const { block } of blocks) if (block instanceof Element) now.add(block);
+    for (const block of this.watched) if (!now.has(block)) this.fieldSizes.unobserve(block);
+    for (const block of now) if (!this.watched.has(block)) this.fieldSizes.observe(block);
+    this.watched = now;
   }
 
   /** The caret marker, when the typewriter aid draws one. */
-  caretMarker(): HTMLElement | null {
+  private caretMarker(): HTMLElement | null {
     const known = this.marker;
     if (known?.isConnected && known.className === MARKER_CLASS) return known;
     this.marker = this.root.querySelector<HTMLElement>(`.${MARKER_CLASS}`);
     return this.marker;
+  }
+
+  /**
+   * How far the middle of the caret marker's line is from the top of the
+   * overlay's text; null without a marker. Its block, contained, is the
+   * marker's offset parent, so the offsets are added up to the overlay.
+   */
+  caretMiddle(): number | null {
+    const marker = this.caretMarker();
+    if (!marker) return null;
+    let top = marker.offsetHeight / 2;
+    for (let at: HTMLElement | null = marker; at && at !== this.root; at = at.offsetParent as HTMLElement | null) {
+      top += at.offsetTop;
+    }
+    return top;
   }
 
   private drawLine(drawn: DrawnLine | undefined, line: OverlayLine, start: number, fades: FadeRule | null): DrawnLine {
@@ -121,6 +180,23 @@ export class SegmentOverlay {
       node = next;
     }
   }
+}
+
+/** A block of the overlay, as high as the field's guess until the field's block is measured. */
+function newChunk(guess: number | undefined): DrawnChunk {
+  const element = document.createElement("div");
+  if (guess !== undefined) sizeAs(element, guess);
+  return { element, lines: [] };
+}
+
+/**
+ * A block of the overlay is as high as the field's beside it, laid out or
+ * not: the field's may stand at a guessed height where the overlay's would
+ * lay out its lines, and the other way round.
+ */
+function sizeAs(chunk: HTMLElement, height: number): void {
+  chunk.style.height = `${height}px`;
+  chunk.style.containIntrinsicBlockSize = `${height}px`;
 }
 
 function lineElement(): HTMLElement {

@@ -60,3 +60,22 @@ export function blockEdit(texts: readonly string[], from: number, to: number, re
 export function plainText(text: string): string {
   return text.replace(/\r\n?/g, "\n");
 }
+
+/** How a field wraps its lines, for guessing the height of a block not laid out. */
+export interface Wrapping {
+  /** Characters that fit on one row, on average. */
+  charactersPerRow: number;
+  rowHeight: number;
+}
+
+/**
+ * The height a block of `lines` would take if laid out: each line at least
+ * one row, a long one as many rows as its characters fill. Only a guess for
+ * blocks far from view; the page remembers a block's real height once drawn.
+ */
+export function estimatedHeight(lines: readonly string[], { charactersPerRow, rowHeight }: Wrapping): number {
+  const perRow = Math.max(1, charactersPerRow);
+  let rows = 0;
+  for (const line of lines) rows += Math.max(1, Math.ceil(line.length / perRow));
+  return rows * rowHeight;
+}

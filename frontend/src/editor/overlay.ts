@@ -340,38 +340,32 @@ export class OverlayModel {
   }
 }
 
-/** The largest number of lines in one block of the overlay. */
+/** The largest number of lines in one block of the overlay when it has no blocks to follow. */
 export const MAX_CHUNK_LINES = 64;
 
-export interface Chunk {
-  /** The key of the chunk's first line, which stays with the chunk. */
-  key: number;
+/** A run of lines, [from, to). */
+export interface LineSpan {
   from: number;
   to: number;
 }
 
 /**
- * Groups the overlay's lines into blocks of at most MAX_CHUNK_LINES, so that a
- * keystroke renders and lays out again one block and the list of blocks
- * rather than every line of the chapter. A block keeps starting at the same
- * line from one keystroke to the next (lines are moved between blocks only
- * when a block's first line goes or a block grows too long), because a line
- * that moves to another block is drawn anew.
+ * The overlay's lines cut into blocks holding as many lines as the field's
+ * blocks do, so that each block of the overlay wraps and measures exactly
+ * as the field's block beside it; lines the counts leave over go to the
+ * last block. Without counts, blocks of MAX_CHUNK_LINES.
  */
-export class LineChunks {
-  private starts = new Set<number>();
-
-  group(keys: readonly number[]): Chunk[] {
-    const chunks: Chunk[] = [];
-    let from = 0;
-    for (let i = 1; i <= keys.length; i++) {
-      const key = keys[i];
-      const end = key === undefined || this.starts.has(key) || i - from >= MAX_CHUNK_LINES;
-      if (!end) continue;
-      chunks.push({ key: keys[from] ?? 0, from, to: i });
-      from = i;
-    }
-    this.starts = new Set(chunks.map((chunk) => chunk.key));
-    return chunks;
+export function lineSpans(counts: readonly number[], total: number): LineSpan[] {
+  const sizes = counts.length > 0 ? counts : Array.from({ length: Math.ceil(total / MAX_CHUNK_LINES) }, () => MAX_CHUNK_LINES);
+  const spans: LineSpan[] = [];
+  let from = 0;
+  for (const count of sizes) {
+    if (from >= total) break;
+    const to = Math.min(total, from + count);
+    spans.push({ from, to });
+    from = to;
   }
+  const last = spans[spans.length - 1];
+  if (last) last.to = total;
+  return spans;
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { blockAt, blockEdit, blockStart, plainText } from "../../src/editor/blocks";
+import { blockAt, blockEdit, blockStart, estimatedHeight, plainText } from "../../src/editor/blocks";
 import { applyEdit } from "../../src/model/text-edit";
 
 const lines = (text: string) => text.split("\n");
@@ -60,5 +60,22 @@ describe("plainText", () => {
     { text: "tab\there", expected: "tab\there" },
   ])("$text", ({ text, expected }) => {
     expect(plainText(text)).toBe(expected);
+  });
+});
+
+describe("estimatedHeight", () => {
+  const wrapping = { charactersPerRow: 10, rowHeight: 30 };
+  it.each([
+    { name: "one empty line takes a row", lines: [""], height: 30 },
+    { name: "a line that fills its row exactly", lines: ["0123456789"], height: 30 },
+    { name: "a line one character over", lines: ["0123456789x"], height: 60 },
+    { name: "empty and long lines together", lines: ["", "a".repeat(25), "b"], height: 150 },
+    { name: "no lines", lines: [], height: 0 },
+  ])("$name", ({ lines: given, height }) => {
+    expect(estimatedHeight(given, wrapping)).toBe(height);
+  });
+
+  it("takes a row of at least one character", () => {
+    expect(estimatedHeight(["abc"], { charactersPerRow: 0, rowHeight: 20 })).toBe(60);
   });
 });

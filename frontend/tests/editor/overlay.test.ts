@@ -1,9 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { applyEdit, type Replacement } from "../../src/model/text-edit";
 import {
-  type Chunk,
   commonPrefix,
-  LineChunks,
+  lineSpans,
   MAX_CHUNK_LINES as MAX,
   commonSuffix,
   OverlayModel,
@@ -208,37 +207,16 @@ describe("incremental drawing matches drawing afresh", () => {
   });
 });
 
-describe("LineChunks", () => {
-  const range = (from: number, to: number) => Array.from({ length: to - from }, (_, i) => from + i);
-  const spans = (chunks: Chunk[]) => chunks.map(({ key, from, to }) => [key, to - from]);
-
+describe("lineSpans", () => {
+  const spans = (counts: number[], total: number) => lineSpans(counts, total).map(({ from, to }) => [from, to]);
   it.each([
-    // Keys of the lines at each keystroke (a key stays with its line); the
-    // blocks drawn after the last: [key of the first line, number of lines].
-    { name: "a chapter is cut into full blocks", steps: [range(0, 2 * MAX + 5)], expected: [[0, MAX], [MAX, MAX], [2 * MAX, 5]] },
-    { name: "an empty text is one block", steps: [[]], expected: [] },
-    {
-      // The full first block passes its last line to a block of its own.
-      name: "a line added to a full block leaves the blocks after it alone",
-      steps: [range(0, MAX + 5), [0, 1, 999, ...range(2, MAX + 5)]],
-      expected: [[0, MAX], [MAX - 1, 1], [MAX, 5]],
-    },
-    {
-      name: "a block whose first line went joins the one before",
-      steps: [
-        range(0, MAX + 5),
-        [0, 1, 2, ...range(4, MAX + 5)],
-        [0, 1, 2, ...range(4, MAX), ...range(MAX + 1, MAX + 5)],
-      ],
-      expected: [[0, MAX], [MAX + 2, 3]],
-    },
-  ])("$name", ({ steps, expected }) => {
-    const chunks = new LineChunks();
-    let last: Chunk[] = [];
-    for (const keys of steps) last = chunks.group(keys);
-    expect(spans(last)).toEqual(expected);
-    const covered = last.flatMap(({ from, to }) => range(from, to));
-    expect(covered).toEqual(range(0, steps[steps.length - 1]!.length));
+    { name: "one block per field block", counts: [2, 3, 1], total: 6, expected: [[0, 2], [2, 5], [5, 6]] },
+    { name: "lines left over go to the last block", counts: [2, 2], total: 7, expected: [[0, 2], [2, 7]] },
+    { name: "counts beyond the lines are cut", counts: [4, 4, 4], total: 5, expected: [[0, 4], [4, 5]] },
+    { name: "without counts, full blocks", counts: [], total: 2 * MAX + 5, expected: [[0, MAX], [MAX, 2 * MAX], [2 * MAX, 2 * MAX + 5]] },
+    { name: "no lines, no blocks", counts: [], total: 0, expected: [] },
+  ])("$name", ({ counts, total, expected }) => {
+    expect(spans(counts, total)).toEqual(expected);
   });
 });
 
