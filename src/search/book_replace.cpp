@@ -133,8 +133,8 @@ Result<Plan> planReplace(const std::string& path, const Needle& needle,
   if (!format) return fail(format.error());
   Plan plan;
   for (const ReplaceChoice& choice : choices) {
+    // Gone, or no longer a file that can be read, counts as changed too.
     auto text = readBookFile(fileOf(path, choice.ref));
-    if (!text && !isNotFound(text.error())) return fail(text.error());
     if (!text || contentStamp(*text) != choice.stamp) {
       plan.changed.push_back(choice.ref);
       continue;

@@ -10,6 +10,7 @@
 #include "history/git_fixture.h"
 #include "history/git_history.h"
 #include "store/project.h"
+#include "support/ordinary_user.h"
 #include "support/project_fixture.h"
 
 namespace oak {
@@ -122,7 +123,10 @@ TEST_F(BookReplaceTest, ReplacesOnlyTheTickedMatchesOfTheChosenDocuments) {
 TEST_F(BookReplaceTest, AFileChangedSinceThePreviewIsLeftAloneAndReported) {
   ReplacePreview found = preview("Anna");
   writeText(file("manuscript/chapter-01.md"), "# Anna\n\nAnna, edited meanwhile.\n");
+  // The same bytes behind a link out of the book are not the file previewed.
+  writeText(tmp / "outside.md", "Anna waits.\n");
   fs::remove(file("manuscript/scenes/by-the-river.md"));
+  fs::create_symlink(tmp / "outside.md", file("manuscript/scenes/by-the-river.md"));
   auto done =
       replace({choose(found.documents[0]), choose(found.documents[1]), choose(found.documents[2])});
   ASSERT_TRUE(done) << done.error().message;
@@ -132,7 +136,8 @@ TEST_F(BookReplaceTest, AFileChangedSinceThePreviewIsLeftAloneAndReported) {
                                          DocumentRef{"scene", "by-the-river.md"}));
   EXPECT_EQ(readText(file("manuscript/chapter-01.md")), "# Anna\n\nAnna, edited meanwhile.\n");
   EXPECT_EQ(readText(file("manuscript/chapter-03.md")), "# Later\n\nMia again.\n");
-  EXPECT_FALSE(fs::exists(file("manuscript/scenes/by-the-river.md")));
+  EXPECT_EQ(readText(tmp / "outside.md"), "Anna waits.\n");
+  EXPECT_TRUE(fs::is_symlink(file("manuscript/scenes/by-the-river.md")));
 }
 
 TEST_F(BookReplaceTest, UndoPutsBackTheOldTextsButNeverOverALaterEdit) {
@@ -155,6 +160,30 @@ TEST_F(BookReplaceTest, UndoPutsBackTheOldTextsButNeverOverALaterEdit) {
   auto again = undoReplace(path);
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().message, "there is no replace to undo");
+}
+
+TEST_F(BookReplaceTest, AFailureMidwayNamesWhatWasWrittenAndTheUndoPutsItBack) {
+  const auto before = snapshot(book);
+  // The account that replaces may write chapters but not scenes.
+  test::openTreeToOthers(tmp.path());
+  fs::permissions(file("manuscript"), fs::perms::all);
+  fs::permissions(file("manuscript/scenes"), fs::perms::all & ~fs::perms::others_write);
+  Result<ReplaceOutcome> done;
+  Result<UndoOutcome> undone;
+  {
+    test::OrdinaryUser user;
+    if (!user.ready()) GTEST_SKIP() << "cannot act as an ordinary user";
+    ReplacePreview found = preview("Anna");
+    done = replace({choose(found.documents[0]), choose(found.documents[2])});
+    EXPECT_EQ(readText(file("manuscript/chapter-03.md")), "# Later\n\nMia again.\n");
+    undone = undoReplace(path);
+  }
+  ASSERT_FALSE(done);
+  EXPECT_THAT(done.error().message, HasSubstr("could not write “by-the-river.md”: "));
+  EXPECT_THAT(done.error().message, HasSubstr("already replaced in “chapter-03.md”"));
+  ASSERT_TRUE(undone) << undone.error().message;
+  EXPECT_EQ(undone->restored, 1);
+  EXPECT_EQ(snapshot(book), before);
 }
 
 TEST_F(BookReplaceTest, NothingToUndoBeforeAnyReplace) {
