@@ -11,6 +11,9 @@
 # text field of 500 words, and for each size a bare editable element holding
 # the words as the body field does. Opening is timed against that element's
 # time to show the same words, and against reading and splitting the file.
+# Saving is timed from outside: from the last key sent at the end of the
+# chapter until its file holds every key, less the autosave's pause, and
+# set against the same figure at 500 words.
 # Usage: bench/desktop_typing.sh [BUILD_DIR] [WORDS...]   (default 500 5000 20000 100000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,6 +65,23 @@ JSON
   }' >"$folder/manuscript/chapter-02.md"
 }
 
+# Watches $1 in the background until it is $2 bytes long, and then writes
+# the moment (milliseconds since the epoch) to $3. The file is replaced
+# whole by each save, so its folder is watched as well as polled.
+watch_saved() {
+  node -e 'const fs = require("fs");
+    const [file, size, into] = [process.argv[1], Number(process.argv[2]), process.argv[3]];
+    const check = () => {
+      let now;
+      try { now = fs.statSync(file).size; } catch { return; }
+      if (now !== size) return;
+      fs.writeFileSync(into, String(Date.now()));
+      process.exit(0);
+    };
+    fs.watch(require("path").dirname(file), check);
+    setInterval(check, 5);' "$1" "$2" "$3" &
+}
+
 # The least opening a chapter must do, in milliseconds: read its file and
 # split it into its title and lines (median of 5, in Node, warm).
 read_and_split_ms() {
@@ -93,8 +113,9 @@ stop_app() {
 # Processor time a process has used, in clock ticks.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
-# Sends $keys letters at 25 per second and prints "median p95 behind cpu"
-# once the page has reported them.
+# Sends $keys letters at 25 per second and prints "keys median p95 behind
+# cpu sent" once the page has reported them (sent: when the last key went,
+# in milliseconds since the epoch).
 type_and_measure() {
   local out=$1 reports sent
   reports=$(grep -c '^oakscribe-typing ' "$out" || true)
@@ -109,10 +130,15 @@ type_and_measure() {
   grep '^oakscribe-typing ' "$out" | tail -n1 | sed 's/^oakscribe-typing //' |
     node -e 'const r = JSON.parse(require("fs").readFileSync(0, "utf8"));
       console.log(r.keys, r.median.toFixed(1), r.p95.toFixed(1), (r.lastFrame - Number(process.argv[1])).toFixed(0),
-        (Number(process.argv[2]) / r.keys).toFixed(1))' "$sent" "$cpu"
+        (Number(process.argv[2]) / r.keys).toFixed(1), process.argv[1])' "$sent" "$cpu"
 }
 
 opening=()
+saving=()
+# The autosave's pause after the last change (AUTOSAVE_DELAY_MS).
+autosave_ms=800
+# $1 / $2 to two places.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 > 0 && a != "nan") printf "%.2f", a / b; else print "nan" }'; }
 row() { printf '%-34s %6s %8s %8s %10s %8s\n' "$@"; }
 echo "$keys keys at 25 per second; key -> next frame in ms; behind = last frame after last key sent;"
 echo "cpu = processor time of the page's and the window's processes per key (steady however busy the machine is)"
@@ -132,7 +158,7 @@ yardstick() {
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   xdotool mousemove --window "$window" 600 300 click 1 key F8
   sleep 0.5
-  read -r n med p95 behind cpu < <(type_and_measure "$out")
+  read -r n med p95 behind cpu _ < <(type_and_measure "$out")
   row "$label" "$n" "$med" "$p95" "$behind" "$cpu"
   last_open_ms=$(grep '^oakscribe-open ' "$out" | tail -n1 | sed 's/.*"ms":\([0-9.]*\).*/\1/')
   stop_app
@@ -176,22 +202,36 @@ for words in "${sizes[@]}"; do
   opened() { [ "$(grep -c '^oakscribe-open ' "$out" || true)" -gt "$opens" ]; }
   wait_for 120 opened || { echo "the chapter did not open" >&2; exit 1; }
   open_ms=$(grep '^oakscribe-open ' "$out" | tail -n1 | sed 's/.*"ms":\([0-9.]*\).*/\1/')
-  opening+=("$(printf '%-34s %8.0f %8.0f %8s' "opening $words words" "$open_ms" "${floor_open[$words]:-0}" \
-    "$(read_and_split_ms "$book/manuscript/chapter-02.md")")")
+  opening+=("$(printf '%-34s %8.0f %8.0f %8s %8s' "opening $words words" "$open_ms" "${floor_open[$words]:-0}" \
+    "$(read_and_split_ms "$book/manuscript/chapter-02.md")" "$(ratio "$open_ms" "${floor_open[$words]:-nan}")")")
   sleep 2
   for place in middle end; do
     xdotool mousemove --window "$window" 700 400 click 1
     sleep 0.3
     if [ "$place" = middle ]; then xdotool key F8; else xdotool key F9; fi
     sleep 1
-    read -r n med p95 behind cpu < <(type_and_measure "$out")
+    chapter=$book/manuscript/chapter-02.md
+    rm -f "$work/saved-at"
+    [ "$place" = end ] && watch_saved "$chapter" $(($(stat -c %s "$chapter") + keys)) "$work/saved-at"
+    read -r n med p95 behind cpu sent < <(type_and_measure "$out")
     row "editor, $words words, $place" "$n" "$med" "$p95" "$behind" "$cpu"
   done
+  has_saved() { [ -s "$work/saved-at" ]; }
+  saving_ms=nan
+  wait_for 30 has_saved && saving_ms=$(($(cat "$work/saved-at") - sent - autosave_ms))
+  [ "$words" = 500 ] && saving_500=$saving_ms
+  saving+=("$(printf '%-34s %8s %8s' "saving $words words" "$saving_ms" \
+    "$(ratio "$saving_ms" "${saving_500:-nan}")")")
   stop_app
 done
 
 echo
 echo "opening, ms: the editor from the click to the text on screen; a bare editable element of"
 echo "the same words from the text in hand to it on screen; reading and splitting the file"
-printf '%-34s %8s %8s %8s\n' "" editor editable "read+split"
+printf '%-34s %8s %8s %8s %8s\n' "" editor editable "read+split" "ratio"
 printf '%s\n' "${opening[@]}"
+echo
+echo "saving, ms: from the last key sent at the end of the chapter until its file holds every"
+echo "key, less the autosave pause (${autosave_ms} ms); ratio: to the same figure at 500 words"
+printf '%-34s %8s %8s\n' "" saving "ratio"
+printf '%s\n' "${saving[@]}"

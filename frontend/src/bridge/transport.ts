@@ -56,10 +56,13 @@ interface Pending {
 }
 
 const loneSurrogate = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+const anySurrogate = /[\uD800-\uDFFF]/;
 
 /** Text the backend can always read: a lone UTF-16 surrogate becomes U+FFFD. */
 export function wellFormed(text: string): string {
-  return text.replace(loneSurrogate, "\uFFFD");
+  // Looking around each character costs a whole chapter's save many times
+  // over a plain scan, and most texts hold no surrogate at all.
+  return anySurrogate.test(text) ? text.replace(loneSurrogate, "\uFFFD") : text;
 }
 
 /**
