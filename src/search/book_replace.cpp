@@ -238,12 +238,6 @@ Json snippetJson(const Snippet& s) {
   return Json{{"before", s.before}, {"match", s.match}, {"after", s.after}};
 }
 
-Json refsJson(const std::vector<DocumentRef>& refs) {
-  Json out = Json::array();
-  for (const DocumentRef& ref : refs) out.push_back(Json(ref));
-  return out;
-}
-
 }  // namespace
 
 std::string contentStamp(std::string_view bytes) {
@@ -361,35 +355,40 @@ void to_json(Json& j, const DocumentRef& v) {
   j = Json{{"kind", v.kind}, {"filename", v.filename}};
 }
 
+void to_json(Json& j, const PreviewMatch& v) {
+  j = Json{{"field", v.field}, {"snippet", snippetJson(v.snippet)}};
+}
+
+void to_json(Json& j, const PreviewDocument& v) {
+  j = Json{{"kind", v.ref.kind},
+           {"filename", v.ref.filename},
+           {"title", v.title},
+           {"stamp", v.stamp},
+           {"matches", v.matches},
+           {"count", v.count},
+           {"emptiesTitle", v.emptiesTitle},
+           {"emptiesFile", v.emptiesFile}};
+}
+
 void to_json(Json& j, const ReplacePreview& v) {
-  Json documents = Json::array();
-  for (const PreviewDocument& doc : v.documents) {
-    Json matches = Json::array();
-    for (const PreviewMatch& m : doc.matches) {
-      matches.push_back(Json{{"field", m.field}, {"snippet", snippetJson(m.snippet)}});
-    }
-    documents.push_back(Json{{"kind", doc.ref.kind},
-                             {"filename", doc.ref.filename},
-                             {"title", doc.title},
-                             {"stamp", doc.stamp},
-                             {"matches", std::move(matches)},
-                             {"count", doc.count},
-                             {"emptiesTitle", doc.emptiesTitle},
-                             {"emptiesFile", doc.emptiesFile}});
-  }
-  j = Json{{"documents", std::move(documents)}, {"matches", v.matches}};
+  j = Json{{"documents", v.documents}, {"matches", v.matches}};
+}
+
+void to_json(Json& j, const ReplaceChoice& v) {
+  j = Json{
+      {"kind", v.ref.kind}, {"filename", v.ref.filename}, {"stamp", v.stamp}, {"skip", v.skip}};
 }
 
 void to_json(Json& j, const ReplaceOutcome& v) {
   j = Json{{"replaced", v.replaced},
            {"documents", v.documents},
-           {"changed", refsJson(v.changed)},
+           {"changed", v.changed},
            {"versionSaved", v.versionSaved},
            {"undo", v.undo}};
 }
 
 void to_json(Json& j, const UndoOutcome& v) {
-  j = Json{{"restored", v.restored}, {"changed", refsJson(v.changed)}};
+  j = Json{{"restored", v.restored}, {"changed", v.changed}};
 }
 
 }  // namespace oak

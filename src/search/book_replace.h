@@ -78,7 +78,10 @@ std::string contentStamp(std::string_view bytes);
 Result<MatchOptions> decodeMatchOptions(const Json& j);
 Result<ReplaceChoice> decodeReplaceChoice(const Json& j);
 void to_json(Json& j, const DocumentRef& v);
+void to_json(Json& j, const PreviewMatch& v);
+void to_json(Json& j, const PreviewDocument& v);
 void to_json(Json& j, const ReplacePreview& v);
+void to_json(Json& j, const ReplaceChoice& v);
 void to_json(Json& j, const ReplaceOutcome& v);
 void to_json(Json& j, const UndoOutcome& v);
 

@@ -276,8 +276,9 @@ TEST_F(BookReplaceTest, OperationsSpeakJSON) {
   EXPECT_EQ(doc["emptiesTitle"], false);
   EXPECT_EQ(previewed.result["matches"], 5);
 
-  const Json choices = {
-      {{"kind", "chapter"}, {"filename", "chapter-01.md"}, {"stamp", doc["stamp"]}, {"skip", {0}}}};
+  const Json choices =
+      Json::array({ReplaceChoice{{"chapter", "chapter-01.md"}, doc["stamp"], {0}}});
+  EXPECT_EQ(choices[0]["skip"], Json::array({0}));
   CallOutcome replaced = table.call("ReplaceInBook", {path, "anna", "Mia", options, choices});
   ASSERT_EQ(replaced.status, CallStatus::ok) << replaced.error;
   EXPECT_EQ(replaced.result, (Json{{"replaced", 2},

@@ -114,16 +114,21 @@ export interface Snippet {
 
 /** A chapter or scene named in the answers of a replace. */
 export interface DocumentRef {
-  kind: "chapter" | "scene";
+  /** "chapter" or "scene". */
+  kind: string;
   filename: string;
 }
 
 export interface ReplacePreviewMatch {
-  field: "title" | "text";
+  /** "title" or "text". */
+  field: string;
   snippet: Snippet;
 }
 
-export interface ReplacePreviewDocument extends DocumentRef {
+export interface ReplacePreviewDocument {
+  /** "chapter" or "scene". */
+  kind: string;
+  filename: string;
   title: string;
   /** The file's bytes as previewed; the replace leaves the file alone when they changed. */
   stamp: string;
@@ -142,7 +147,10 @@ export interface ReplacePreview {
   matches: number;
 }
 
-export interface ReplaceChoice extends DocumentRef {
+export interface ReplaceChoice {
+  /** "chapter" or "scene". */
+  kind: string;
+  filename: string;
   stamp: string;
   /** Places of the matches left unticked. */
   skip: number[];
