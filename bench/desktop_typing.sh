@@ -11,9 +11,9 @@
 # text field of 500 words, and for each size a bare editable element holding
 # the words as the body field does. Opening is timed against that element's
 # time to show the same words, and against reading and splitting the file.
-# Saving is timed from outside: from the last key sent at the end of the
-# chapter until its file holds every key, less the autosave's pause, and
-# set against the same figure at 500 words.
+# Saving is timed from outside: from the last key at the end of the chapter
+# until its file holds every key, less the autosave's pause, and set against
+# the same figure at 500 words.
 # Usage: bench/desktop_typing.sh [BUILD_DIR] [WORDS...]   (default 500 5000 20000 100000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -114,8 +114,9 @@ stop_app() {
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 # Sends $keys letters at 25 per second and prints "keys median p95 behind
-# cpu sent" once the page has reported them (sent: when the last key went,
-# in milliseconds since the epoch).
+# cpu last" once the page has reported them (last: when the page took the
+# last key, in milliseconds since the epoch; xdotool returns only after its
+# pause behind the last key).
 type_and_measure() {
   local out=$1 reports sent
   reports=$(grep -c '^oakscribe-typing ' "$out" || true)
@@ -130,7 +131,7 @@ type_and_measure() {
   grep '^oakscribe-typing ' "$out" | tail -n1 | sed 's/^oakscribe-typing //' |
     node -e 'const r = JSON.parse(require("fs").readFileSync(0, "utf8"));
       console.log(r.keys, r.median.toFixed(1), r.p95.toFixed(1), (r.lastFrame - Number(process.argv[1])).toFixed(0),
-        (Number(process.argv[2]) / r.keys).toFixed(1), process.argv[1])' "$sent" "$cpu"
+        (Number(process.argv[2]) / r.keys).toFixed(1), r.lastKey.toFixed(0))' "$sent" "$cpu"
 }
 
 opening=()
@@ -213,12 +214,12 @@ for words in "${sizes[@]}"; do
     chapter=$book/manuscript/chapter-02.md
     rm -f "$work/saved-at"
     [ "$place" = end ] && watch_saved "$chapter" $(($(stat -c %s "$chapter") + keys)) "$work/saved-at"
-    read -r n med p95 behind cpu sent < <(type_and_measure "$out")
+    read -r n med p95 behind cpu last_key < <(type_and_measure "$out")
     row "editor, $words words, $place" "$n" "$med" "$p95" "$behind" "$cpu"
   done
   has_saved() { [ -s "$work/saved-at" ]; }
   saving_ms=nan
-  wait_for 30 has_saved && saving_ms=$(($(cat "$work/saved-at") - sent - autosave_ms))
+  wait_for 30 has_saved && saving_ms=$(($(cat "$work/saved-at") - last_key - autosave_ms))
   [ "$words" = 500 ] && saving_500=$saving_ms
   saving+=("$(printf '%-34s %8s %8s' "saving $words words" "$saving_ms" \
     "$(ratio "$saving_ms" "${saving_500:-nan}")")")
@@ -231,7 +232,7 @@ echo "the same words from the text in hand to it on screen; reading and splittin
 printf '%-34s %8s %8s %8s %8s\n' "" editor editable "read+split" "ratio"
 printf '%s\n' "${opening[@]}"
 echo
-echo "saving, ms: from the last key sent at the end of the chapter until its file holds every"
-echo "key, less the autosave pause (${autosave_ms} ms); ratio: to the same figure at 500 words"
+echo "saving, ms: from the page taking the last key at the end of the chapter until its file holds"
+echo "every key, less the autosave pause (${autosave_ms} ms); ratio: to the same figure at 500 words"
 printf '%-34s %8s %8s\n' "" saving "ratio"
 printf '%s\n' "${saving[@]}"

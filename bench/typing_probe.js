@@ -3,8 +3,8 @@
 // Key to frame in whatever field has the keyboard: for each key, the time
 // from its event to the first task after the next frame; after 1.5 s without
 // keys, one "typing" line with the median, the 95th percentile (of all but
-// the first five keys) and when the last key's frame was done (milliseconds
-// since the epoch). F8 puts the caret in the middle of the prose editor's
+// the first five keys), when the last key's frame was done and when the page
+// took the last key (milliseconds since the epoch). F8 puts the caret in the middle of the prose editor's
 // body, F9 at its end; F7 opens the manuscript's last document and prints an
 // "open" line with the time until its text is on screen. With the setting
 // bare:N the page is replaced by a bare text field holding N words, styled
@@ -35,12 +35,13 @@
   };
   let times = [];
   let lastFrame = 0;
+  let lastKey = 0;
   let quiet = 0;
   const at = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
   const report = () => {
     // The first keys also bring the caret's place into view: not timed.
     const sorted = times.slice(times.length > 20 ? 5 : 0).sort((a, b) => a - b);
-    post({ keys: times.length, median: at(sorted, 0.5), p95: at(sorted, 0.95), max: at(sorted, 1), lastFrame });
+    post({ keys: times.length, median: at(sorted, 0.5), p95: at(sorted, 0.95), max: at(sorted, 1), lastFrame, lastKey });
     times = [];
   };
   const field = () => document.querySelector(".editor-body");
@@ -82,6 +83,7 @@
     // Timed from the page taking the key: the event's own time stamp comes
     // from the X server's clock, which the page's clock does not match.
     const start = performance.now();
+    lastKey = performance.timeOrigin + start;
     afterFrame((now) => {
       times.push(now - start);
       lastFrame = performance.timeOrigin + now;
