@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "store/file_changes.h"
+
 namespace oak {
 
 namespace {
@@ -241,6 +243,7 @@ Status removeBookFile(const BookPath& file) {
   if (::unlinkat(place->folder.get(), place->name.c_str(), 0) != 0 && errno != ENOENT) {
     return fail(systemError("remove", file.full().string(), errno));
   }
+  fileChanged(file.full());
   return {};
 }
 
@@ -259,14 +262,18 @@ Status moveBookFile(const BookPath& source, const BookPath& destination) {
                 " is not a regular file, so Oakscribe won’t move it");
   }
   if (auto plain = refuseOddTarget(*to, destination.full()); !plain) return plain;
-  if (::renameat(from->folder.get(), from->name.c_str(), to->folder.get(), to->name.c_str()) == 0) {
-    return {};
+  if (::renameat(from->folder.get(), from->name.c_str(), to->folder.get(), to->name.c_str()) != 0) {
+    if (errno != EXDEV) {
+      return fail(
+          systemError("rename", source.full().string() + " " + destination.full().string(), errno));
+    }
+    if (auto copied = copyBetween(*from, *to, source.full(), destination.full()); !copied) {
+      return copied;
+    }
   }
-  if (errno != EXDEV) {
-    return fail(
-        systemError("rename", source.full().string() + " " + destination.full().string(), errno));
-  }
-  return copyBetween(*from, *to, source.full(), destination.full());
+  fileChanged(source.full());
+  fileChanged(destination.full());
+  return {};
 }
 
 Status checkFolderPath(const std::string& path) {

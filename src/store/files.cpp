@@ -9,6 +9,8 @@
 #include <ctime>
 #include <random>
 
+#include "store/file_changes.h"
+
 namespace oak {
 
 namespace {
@@ -87,6 +89,7 @@ Status writeAtomicIn(int folderFd, const std::string& name, std::string_view dat
   if (::renameat(folderFd, temp->path.c_str(), folderFd, name.c_str()) != 0) {
     return discard(systemError("rename", target, errno));
   }
+  fileChanged(shown);
   return {};
 }
 
