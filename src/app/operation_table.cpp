@@ -12,6 +12,7 @@
 #include "history/git_history.h"
 #include "history/git_remote.h"
 #include "search/book_replace.h"
+#include "search/book_search.h"
 #include "store/book_files.h"
 #include "store/open_book.h"
 #include "store/project.h"
@@ -264,6 +265,8 @@ OperationTable::OperationTable(Services& services) : services_(services) {
   add("WriteAtlas", writeAtlas);
   add("ImportMapImage", importMapImage);
   add("ImportNotesText", importNotesText, kNoBook);
+  add("IndexBook", indexBook);
+  add("SearchBook", searchBook);
   add("PreviewReplace", previewReplace);
   add("ReplaceInBook", replaceInBook);
   add("UndoReplace", undoReplace);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/records.h"
+#include "search/book_search.h"
 
 namespace oak {
 namespace {
@@ -25,19 +26,34 @@ const std::map<std::string, Json>& encodedRecords() {
     ProjectMeta meta;
     meta.focus = FocusSettings{};
     return std::map<std::string, Json>{
-        {"FocusSettings", Json(FocusSettings{})},     {"ProjectMeta", Json(meta)},
-        {"Project", Json(Project{"/books/a", meta})}, {"ChapterInfo", Json(ChapterInfo{})},
-        {"ManuscriptPart", Json(ManuscriptPart{})},   {"TrashItem", Json(TrashItem{})},
-        {"RestoreResult", Json(RestoreResult{})},     {"GitState", Json(GitState{})},
-        {"GitCommitInfo", Json(GitCommitInfo{})},     {"GitHubAccount", Json(GitHubAccount{})},
-        {"GitHubLogin", Json(GitHubLogin{})},         {"GitHubRepo", Json(GitHubRepo{})},
+        {"FocusSettings", Json(FocusSettings{})},
+        {"ProjectMeta", Json(meta)},
+        {"Project", Json(Project{"/books/a", meta})},
+        {"ChapterInfo", Json(ChapterInfo{})},
+        {"ManuscriptPart", Json(ManuscriptPart{})},
+        {"TrashItem", Json(TrashItem{})},
+        {"RestoreResult", Json(RestoreResult{})},
+        {"GitState", Json(GitState{})},
+        {"GitCommitInfo", Json(GitCommitInfo{})},
+        {"GitHubAccount", Json(GitHubAccount{})},
+        {"GitHubLogin", Json(GitHubLogin{})},
+        {"GitHubRepo", Json(GitHubRepo{})},
         {"TipProduct", Json(TipProduct{})},
+        {"IndexCounts", Json(IndexCounts{})},
+        {"Snippet", Json(SearchHit{})["snippet"]},
+        {"SearchHit", Json(SearchHit{})},
+        {"SearchResults", Json(SearchResults{{SearchHit{}}, 0, 0})},
     };
   }();
   return records;
 }
 
 bool hasType(const Json& value, const std::string& type) {
+  if (type.ends_with("[]")) {
+    const std::string element = type.substr(0, type.size() - 2);
+    return value.is_array() &&
+           std::ranges::all_of(value, [&](const Json& item) { return hasType(item, element); });
+  }
   if (type == "string") return value.is_string();
   if (type == "integer") return value.is_number_integer();
   if (type == "boolean") return value.is_boolean();

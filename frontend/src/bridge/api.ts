@@ -9,6 +9,7 @@ import type {
   GitHubLogin,
   GitHubRepo,
   GitState,
+  IndexCounts,
   ManuscriptPart,
   Project,
   ProjectMeta,
@@ -16,6 +17,7 @@ import type {
   ReplaceOutcome,
   ReplacePreview,
   RestoreResult,
+  SearchResults,
   TipProduct,
   TrashItem,
   UndoReplaceOutcome,
@@ -82,6 +84,13 @@ export const api = {
   ImportMapImage: (path: string) => op<string>("ImportMapImage", path),
   /** The chosen file's content; "" when the writer cancelled. */
   ImportNotesText: () => op<string>("ImportNotesText"),
+
+  // Search
+  /** Builds the book's index, or brings it up to date, reading only the files that changed. */
+  IndexBook: (path: string) => op<IndexCounts>("IndexBook", path),
+  /** Against the index as the book's own writes left it; builds it first when there is none. */
+  SearchBook: (path: string, query: string, options: SearchOptions) =>
+    op<SearchResults>("SearchBook", path, query, options),
 
   // Replace across the book
   /** Chapters and scenes only. */

@@ -112,6 +112,36 @@ export interface Snippet {
   after: string;
 }
 
+/** What an index holds: its records, and the files they were made from. */
+export interface IndexCounts {
+  records: number;
+  files: number;
+}
+
+/** A record of the book holding the query. */
+export interface SearchHit {
+  /** Section, focus target and field, joined with ":". */
+  id: string;
+  section: string;
+  focusTarget: string;
+  kind: string;
+  title: string;
+  /** The label of the field holding the first match, which the snippet shows. */
+  field: string;
+  snippet: Snippet;
+  /** Matches in the whole record. */
+  count: number;
+}
+
+export interface SearchResults {
+  /** The first 80, best first. */
+  hits: SearchHit[];
+  /** Records with a match, shown or not. */
+  records: number;
+  /** Every match in the book. */
+  matches: number;
+}
+
 /** A chapter or scene named in the answers of a replace. */
 export interface DocumentRef {
   /** "chapter" or "scene". */
