@@ -93,6 +93,10 @@ Status checkChoices(const std::vector<ReplaceChoice>& choices) {
                   ": only chapters and scenes");
     }
     if (auto name = safeName(ref.filename); !name) return fail(name.error());
+    // order.json sits among the chapters.
+    if (!isDocumentName(ref.filename)) {
+      return fail(quote(ref.filename) + " is not the file of a chapter or scene");
+    }
     if (!seen.emplace(ref.kind, ref.filename).second) {
       return fail("the " + ref.kind + " “" + ref.filename + "” is chosen twice");
     }
