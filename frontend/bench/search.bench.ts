@@ -1,29 +1,30 @@
 // Project search on a book of about 1,000,000 words (200 chapters of 3,000
-// words and 300 scenes of 1,334, as the backend's listing benchmark makes
-// them, plus characters, codex entries, an outline and a note board), in
-// Chromium through the dev server, each measured beside its floor in the
-// same page and the same round:
-// - building the index (both waves of backend reads, splitting and parsing)
-//   beside the same backend reads alone, in the same two waves;
-// - matching one keystroke (searchRecords over every field, sorted, cut to
-//   80, with snippets) beside a plain indexOf scan counting the needle in the
-//   same lower-cased texts.
+// words and 300 scenes of 1,334, plus characters, codex entries, an outline
+// and a note board), in Chromium through the dev server, each figure beside
+// its floor measured in the same run:
+// - opening the panel with the query typed at once, until its hits are on
+//   screen, on a dev server that has not seen the book (the backend builds
+//   its index), beside a plain read of every file of the book;
+// - the same again with nothing changed (the backend only checks the files);
+// - each keystroke, from the changed query to the new hits on screen (the
+//   bridge's round trip included), beside a plain substring scan of the
+//   same texts, lower-cased, in one process.
 //
-// Run: cd frontend && npm run build && npm run bench:search
-// Targets: index build within 2× of the reads; a keystroke within 2× of the scan.
-import { mkdirSync, writeFileSync } from "node:fs";
+// Run: cd frontend && npx vite build --outDir DIST && OAKSCRIBE_DIST_DIR=DIST npm run bench:search
+// Targets: first opening within 10× the read; second opening within 1×; a keystroke within 2× the scan.
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { build } from "vite";
+import type { Page } from "playwright-core";
 import { it } from "vitest";
-import type { Project } from "../src/bridge/records";
 import { createBook, startApp } from "../e2e/support/app";
 
 const CHAPTERS = 200;
 const CHAPTER_WORDS = 3000;
 const SCENES = 300;
 const SCENE_WORDS = 1334;
-const INDEX_ROUNDS = 7;
-const KEY_ROUNDS = 9;
+const ROUNDS = 5;
+const KEY_ROUNDS = 7;
 const TYPED = ["l", "la", "lan", "lant", "lante", "lanter", "lantern", "lantern a", "café", "ödön", "quiet r", "zzq"];
 
 const vocabulary = (
@@ -39,7 +40,7 @@ function generator(seed: number) {
     let t = state;
     t = Math.imul(t ^ (t >>> 15), t | 1);
     t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return (((t ^ (t >>> 14)) >>> 0) % n);
+    return ((t ^ (t >>> 14)) >>> 0) % n;
   };
 }
 
@@ -60,46 +61,121 @@ function prose(pick: (n: number) => number, words: number): string {
   return out + "\n";
 }
 
-function writeBook(book: string): number {
+/** The book's files, written once into `folder`. */
+function writeBook(folder: string): number {
   const pick = generator(7);
-  mkdirSync(join(book, "manuscript", "scenes"), { recursive: true });
-  mkdirSync(join(book, "characters"), { recursive: true });
-  mkdirSync(join(book, "worldbuilding", "codex"), { recursive: true });
+  mkdirSync(join(folder, "manuscript", "scenes"), { recursive: true });
+  mkdirSync(join(folder, "characters"), { recursive: true });
+  mkdirSync(join(folder, "worldbuilding", "codex"), { recursive: true });
   let words = 0;
   for (let i = 1; i <= CHAPTERS; i++) {
     const name = `chapter-${String(i).padStart(3, "0")}.md`;
-    writeFileSync(join(book, "manuscript", name), `# Chapter ${i}\n\n${prose(pick, CHAPTER_WORDS)}`);
+    writeFileSync(join(folder, "manuscript", name), `# Chapter ${i}\n\n${prose(pick, CHAPTER_WORDS)}`);
     words += CHAPTER_WORDS;
   }
   for (let i = 1; i <= SCENES; i++) {
-    writeFileSync(join(book, "manuscript", "scenes", `scene-${i}.md`), `# Scene ${i}\n\n${prose(pick, SCENE_WORDS)}`);
+    writeFileSync(join(folder, "manuscript", "scenes", `scene-${i}.md`), `# Scene ${i}\n\n${prose(pick, SCENE_WORDS)}`);
     words += SCENE_WORDS;
   }
   for (let i = 1; i <= 40; i++) {
     const sheet = { version: 1, name: `Person ${i}`, role: "crew", bio: prose(pick, 120), attrs: [], arc: [] };
-    writeFileSync(join(book, "characters", `character-${String(i).padStart(2, "0")}.json`), JSON.stringify(sheet));
+    writeFileSync(join(folder, "characters", `character-${String(i).padStart(2, "0")}.json`), JSON.stringify(sheet));
   }
   for (let i = 1; i <= 60; i++) {
     const entry = { version: 1, title: `Entry ${i}`, category: "History", body: prose(pick, 200) };
-    writeFileSync(join(book, "worldbuilding", "codex", `entry-${String(i).padStart(2, "0")}.json`), JSON.stringify(entry));
+    writeFileSync(join(folder, "worldbuilding", "codex", `entry-${String(i).padStart(2, "0")}.json`), JSON.stringify(entry));
   }
   const nodes = Array.from({ length: 100 }, (_, i) => ({ id: `sp${i}`, kind: "point", title: `Point ${i}`, note: prose(pick, 30) }));
-  writeFileSync(join(book, "outline.json"), JSON.stringify({ version: 1, outlines: [{ id: "o", name: "Main Plot", nodes, groups: [] }] }));
+  writeFileSync(join(folder, "outline.json"), JSON.stringify({ version: 1, outlines: [{ id: "o", name: "Main Plot", nodes, groups: [] }] }));
   const notes = Array.from({ length: 200 }, (_, i) => ({ id: `n${i}`, x: (i % 20) * 220, y: Math.floor(i / 20) * 180, text: prose(pick, 25) }));
-  writeFileSync(join(book, "noteboard.json"), JSON.stringify({ version: 1, defaultColor: "#bfbfbf", notes, threads: [] }));
+  writeFileSync(join(folder, "noteboard.json"), JSON.stringify({ version: 1, defaultColor: "#bfbfbf", notes, threads: [] }));
   return words;
 }
 
-async function probeScript(): Promise<string> {
-  const output = await build({
-    configFile: false,
-    logLevel: "silent",
-    build: { write: false, minify: false, lib: { entry: "bench/search-probe.ts", formats: ["iife"], name: "SearchProbe", fileName: "probe" } },
-  });
-  const result = Array.isArray(output) ? output[0] : output;
-  if (!result || !("output" in result)) throw new Error("the probe did not build");
-  const chunk = result.output[0];
-  return chunk.code;
+/** Every file of the book that search reads, as the backend would find them. */
+function bookFiles(book: string): string[] {
+  const folders = ["manuscript", "manuscript/scenes", "characters", "worldbuilding/codex"];
+  const inFolders = folders.flatMap((folder) =>
+    readdirSync(join(book, folder))
+      .map((name) => join(book, folder, name))
+      .filter((path) => statSync(path).isFile()),
+  );
+  return [...inFolders, join(book, "outline.json"), join(book, "noteboard.json")];
+}
+
+/** The floor of an opening: every file read whole, one after another. */
+function plainRead(files: readonly string[]): number {
+  const start = performance.now();
+  let size = 0;
+  for (const file of files) size += readFileSync(file).length;
+  const took = performance.now() - start;
+  if (size === 0) throw new Error("nothing was read");
+  return took;
+}
+
+/** The floor of a keystroke: every occurrence of the needle in every lower-cased text, without overlap. */
+function plainScan(texts: readonly string[], needle: string): number {
+  const start = performance.now();
+  let count = 0;
+  for (const text of texts) {
+    for (let at = text.indexOf(needle); at >= 0; at = text.indexOf(needle, at + needle.length)) count++;
+  }
+  const took = performance.now() - start;
+  return count >= 0 ? took : NaN;
+}
+
+/**
+ * In the page: opens the panel as Ctrl+F does, types the query at once, and
+ * times until the hits are drawn (the frame after they appear).
+ */
+function timeOpening(page: Page, query: string): Promise<number> {
+  return page.evaluate(async (typed) => {
+    const until = (found: () => Element | null) =>
+      new Promise<Element>((resolve) => {
+        const look = () => {
+          const element = found();
+          if (element) resolve(element);
+          else requestAnimationFrame(look);
+        };
+        look();
+      });
+    const start = performance.now();
+    window.dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true, bubbles: true }));
+    const field = (await until(() => document.querySelector(".search-query"))) as HTMLInputElement;
+    // React reads the value through the element's own setter.
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(field, typed);
+    field.dispatchEvent(new Event("input", { bubbles: true }));
+    await until(() => document.querySelector(".search-hit"));
+    await new Promise(requestAnimationFrame);
+    return performance.now() - start;
+  }, query);
+}
+
+/** In the page, with the panel open: from one query to the next one's hits drawn. */
+function timeKeystroke(page: Page, query: string): Promise<number> {
+  return page.evaluate(async (typed) => {
+    const field = document.querySelector(".search-query") as HTMLInputElement;
+    const results = document.querySelector(".search-results")!;
+    const start = performance.now();
+    if (field.value === typed) throw new Error(`the query is ${typed} already`);
+    const changed = new Promise<void>((resolve) => {
+      const watch = new MutationObserver(() => {
+        watch.disconnect();
+        resolve();
+      });
+      watch.observe(results, { childList: true, subtree: true, characterData: true });
+    });
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(field, typed);
+    field.dispatchEvent(new Event("input", { bubbles: true }));
+    await changed;
+    await new Promise(requestAnimationFrame);
+    return performance.now() - start;
+  }, query);
+}
+
+async function closePanel(page: Page) {
+  await page.keyboard.press("Escape");
+  await page.locator(".search-panel").waitFor({ state: "detached" });
 }
 
 const median = (values: number[]) => {
@@ -108,58 +184,67 @@ const median = (values: number[]) => {
 };
 const ms = (value: number) => value.toFixed(2).padStart(9);
 
-interface Probe {
-  timeIndexRound(project: Project, indexFirst: boolean): Promise<{ build: number; reads: number }>;
-  prepareMatching(): { records: number; words: number };
-  timeKeystroke(query: string, matchFirst: boolean): { match: number; scan: number; hits: number };
-}
-
-it("search: index build and per-keystroke matching on 1,000,000 words", async () => {
-  const app = await startApp();
-  const { page } = app;
-  const book = await createBook(app, "Search Bench");
-  const words = writeBook(book);
-  const project = (await app.call("LoadProject", book)) as Project;
-  // Evaluated, not added as a script element: the page's policy refuses inline scripts.
-  await page.evaluate(await probeScript());
-
-  const builds: number[] = [];
+it("search: opening the panel and each keystroke on 1,000,000 words", async () => {
+  const template = mkdtempSync(join(tmpdir(), "oakscribe-search-book-"));
+  const words = writeBook(template);
+  const firsts: number[] = [];
+  const seconds: number[] = [];
   const reads: number[] = [];
-  const ratios: number[] = [];
-  for (let round = 0; round < INDEX_ROUNDS; round++) {
-    const times = await page.evaluate(
-      ([held, first]) => (globalThis as unknown as { SearchProbe: Probe }).SearchProbe.timeIndexRound(held, first),
-      [project, round % 2 === 0] as const,
-    );
-    if (round === 0) continue; // warm-up: the first reads fill the file cache
-    builds.push(times.build);
-    reads.push(times.reads);
-    ratios.push(times.build / times.reads);
-  }
-  const size = await page.evaluate(() => (globalThis as unknown as { SearchProbe: Probe }).SearchProbe.prepareMatching());
-
-  console.log(`\nbook: ${words} words written, ${size.records} records, ${size.words} words indexed`);
-  console.log(`index build (median of ${INDEX_ROUNDS - 1} rounds, ms): build ${ms(median(builds))}  reads ${ms(median(reads))}  ratio ${median(ratios).toFixed(2)} (target ≤ 2)`);
-  console.log(`\nper keystroke (median of ${KEY_ROUNDS} rounds, ms)`);
-  console.log(`${"query".padEnd(12)}    match     scan   ratio  hits`);
-  let matchTotal = 0;
-  let scanTotal = 0;
-  for (const query of TYPED) {
-    const match: number[] = [];
-    const scan: number[] = [];
-    let hits = 0;
-    for (let round = 0; round < KEY_ROUNDS; round++) {
-      const times = await page.evaluate(
-        ([typed, first]) => (globalThis as unknown as { SearchProbe: Probe }).SearchProbe.timeKeystroke(typed, first),
-        [query, round % 2 === 0] as const,
-      );
-      match.push(times.match);
-      scan.push(times.scan);
-      hits = times.hits;
+  let texts: string[] = [];
+  let keystrokePage: { page: Page; close: () => Promise<void> } | null = null;
+  try {
+    for (let round = 0; round < ROUNDS; round++) {
+      // A new dev server each round: its index has never seen the book.
+      const app = await startApp();
+      const book = await createBook(app, "Search Bench");
+      cpSync(template, book, { recursive: true });
+      const files = bookFiles(book);
+      plainRead(files); // the file cache, as for the backend
+      const first = await timeOpening(app.page, "lantern");
+      await closePanel(app.page);
+      const second = await timeOpening(app.page, "lantern");
+      await closePanel(app.page);
+      reads.push(plainRead(files));
+      if (round === 0) {
+        texts = files.map((file) => readFileSync(file, "utf8").toLowerCase());
+        // The first round warms the browser and the disk; it is not counted.
+        await app.close();
+        continue;
+      }
+      firsts.push(first);
+      seconds.push(second);
+      if (round === ROUNDS - 1) keystrokePage = app;
+      else await app.close();
     }
-    matchTotal += median(match);
-    scanTotal += median(scan);
-    console.log(`${JSON.stringify(query).padEnd(12)}${ms(median(match))}${ms(median(scan))}${(median(match) / median(scan)).toFixed(2).padStart(8)}${String(hits).padStart(6)}`);
+
+    console.log(`\nbook: ${words} words in ${texts.length} files`);
+    const read = median(reads);
+    console.log(`opening, median of ${ROUNDS - 1} rounds (ms): read ${ms(read)}`);
+    console.log(`  first  ${ms(median(firsts))}  ratio ${(median(firsts) / read).toFixed(2)} (target ≤ 10)`);
+    console.log(`  second ${ms(median(seconds))}  ratio ${(median(seconds) / read).toFixed(2)} (target ≤ 1)`);
+
+    const { page } = keystrokePage!;
+    await timeOpening(page, "glass");
+    console.log(`\nper keystroke, hits on screen, median of ${KEY_ROUNDS} rounds (ms)`);
+    console.log(`${"query".padEnd(12)}   search     scan   ratio`);
+    let searchTotal = 0;
+    let scanTotal = 0;
+    for (const query of TYPED) {
+      const searched: number[] = [];
+      const scanned: number[] = [];
+      for (let round = 0; round < KEY_ROUNDS; round++) {
+        // From a query with other hits, so that the drawn hits change.
+        await timeKeystroke(page, round % 2 === 0 ? "river" : "stone");
+        searched.push(await timeKeystroke(page, query));
+        scanned.push(plainScan(texts, query.toLowerCase()));
+      }
+      searchTotal += median(searched);
+      scanTotal += median(scanned);
+      console.log(`${JSON.stringify(query).padEnd(12)}${ms(median(searched))}${ms(median(scanned))}${(median(searched) / median(scanned)).toFixed(2).padStart(8)}`);
+    }
+    console.log(`${"all keys".padEnd(12)}${ms(searchTotal)}${ms(scanTotal)}${(searchTotal / scanTotal).toFixed(2).padStart(8)}  (target ≤ 2)`);
+  } finally {
+    await keystrokePage?.close();
+    rmSync(template, { recursive: true, force: true });
   }
-  console.log(`${"all keys".padEnd(12)}${ms(matchTotal)}${ms(scanTotal)}${(matchTotal / scanTotal).toFixed(2).padStart(8)}  (target ≤ 2)`);
 });

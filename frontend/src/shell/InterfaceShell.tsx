@@ -25,6 +25,8 @@ export function InterfaceShell() {
   // a new landing, which the section opened lands on once.
   const [trail, setTrail] = useState<SearchTrail | null>(null);
   const [landing, setLanding] = useState<Landing | null>(null);
+  // Bumped when files change behind the views (a replace): the view shown is built anew from them.
+  const [filesRound, setFilesRound] = useState(0);
 
   const navigate: Navigate = useCallback((next, target) => {
     setSection(next);
@@ -53,6 +55,11 @@ export function InterfaceShell() {
 
   const toggleFocusMode = useCallback(() => setFocusMode((on) => !on), []);
   const closeSearch = useCallback(() => setSearchOpen(false), []);
+  // The matches moved with the files: a landing from before would land elsewhere.
+  const filesChanged = useCallback(() => {
+    setFilesRound((round) => round + 1);
+    setLanding(null);
+  }, []);
   const jump = useCallback(
     (next: SectionKey, target: string, from?: SearchTrail, landAt: Landing["from"] = "first") => {
       navigate(next, target);
@@ -132,6 +139,7 @@ export function InterfaceShell() {
         ))}
       <main className="main-area">
         <SectionView
+          key={filesRound}
           project={project}
           section={section}
           focusTarget={focusTarget}
@@ -141,7 +149,7 @@ export function InterfaceShell() {
           onMetaSaved={replaceMeta}
         />
       </main>
-      {searchOpen && <SearchPanel project={project} onClose={closeSearch} onJump={jump} />}
+      {searchOpen && <SearchPanel project={project} onClose={closeSearch} onJump={jump} onFilesChanged={filesChanged} />}
     </div>
   );
 }
