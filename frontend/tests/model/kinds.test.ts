@@ -2,7 +2,7 @@
 // kind of the table has its descriptor, and every trash kind goes back.
 import { describe, expect, it } from "vitest";
 import { api } from "../../src/bridge";
-import { boardKinds, type RestoreOps, type SearchOps } from "../../src/model/kinds";
+import { boardKinds, type RestoreOps } from "../../src/model/kinds";
 import { boardKindEntries, itemLists, type BoardKindEntry } from "../../src/model/kinds/table";
 import { isFileKind } from "../../src/model/trash-records";
 
@@ -50,7 +50,7 @@ describe("the board kinds", () => {
   });
 
   it("name operations the bridge has", () => {
-    const ops: RestoreOps & SearchOps = api;
+    const ops: RestoreOps = api;
     expect(ops).toBe(api);
   });
 });

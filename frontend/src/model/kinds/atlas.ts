@@ -1,8 +1,6 @@
 // worldbuilding/atlas.json: the maps with their pins and territories.
 
 import { insertAtlasItem, parseAtlasFile, serializeAtlas, type Atlas } from "../atlas";
-import { searchFields, type SearchRecord } from "../search-record";
-import { worldTarget } from "../sections";
 import type { TrashPayload } from "../trash-payload";
 import { boardKind } from "./kind";
 import { boardKindEntry } from "./table";
@@ -10,13 +8,6 @@ import { boardKindEntry } from "./table";
 interface Ops {
   ReadAtlas(path: string): Promise<string>;
   WriteAtlas(path: string, content: string): Promise<unknown>;
-}
-
-function labels(items: readonly { label: string }[]): string {
-  return items
-    .map((item) => item.label)
-    .filter((label) => label !== "")
-    .join(", ");
 }
 
 const insert =
@@ -40,16 +31,5 @@ export const atlasKind = boardKind({
       pin: { label: "map pin", glyph: "⬤", insert: insert("pin") },
       region: { label: "territory", glyph: "◇", insert: insert("region") },
     },
-  },
-  search: {
-    read: (api: Pick<Ops, "ReadAtlas">, path: string) => api.ReadAtlas(path),
-    records: (text: string) =>
-      parseAtlasFile(text).board.maps.map((map): SearchRecord => ({
-        section: "worldbuilding",
-        focusTarget: worldTarget({ tab: "atlas" }),
-        kind: "Map",
-        title: map.name,
-        fields: searchFields(["name", map.name], ["places", labels(map.pins)], ["territories", labels(map.regions)]),
-      })),
   },
 });

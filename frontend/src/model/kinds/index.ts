@@ -1,5 +1,5 @@
-// Every board kind, in the order search lists their items. Search, the
-// trash and restore find a kind here; nothing else names the kinds.
+// Every board kind. The trash and restore find a kind here; nothing else
+// names the kinds.
 
 import type { BoardKind, TrashPart, TrashedItem } from "./kind";
 import type { BoardKindEntry } from "./table";
@@ -14,24 +14,18 @@ export const boardKinds = [outlineKind, characterKind, codexKind, atlasKind, not
 
 type AnyKind = (typeof boardKinds)[number];
 
-type ItemsOf<K> = K extends BoardKind<infer _Board, infer _Ops, infer Item, infer _Search> ? Item : never;
+type ItemsOf<K> = K extends BoardKind<infer _Board, infer _Ops, infer Item> ? Item : never;
 /** The kinds of board items that go to the trash one by one. */
 export type ItemKind = ItemsOf<AnyKind>;
 
 type Intersection<U> = (U extends unknown ? (from: U) => void : never) extends (from: infer I) => void ? I : never;
-type TrashOpsOf<K> = K extends BoardKind<infer _Board, infer Ops, infer _Item, infer _Search> ? Ops : never;
-type SearchOpsOf<K> = K extends BoardKind<infer _Board, infer _Ops, infer _Item, infer Ops> ? Ops : never;
+type TrashOpsOf<K> = K extends BoardKind<infer _Board, infer Ops, infer _Item> ? Ops : never;
 /** The operations putting any item back needs. */
 export type RestoreOps = Intersection<TrashOpsOf<AnyKind>>;
-/** The operations reading every kind for search needs. */
-export type SearchOps = Intersection<SearchOpsOf<AnyKind>>;
 
 // Seen from outside, each kind is a board of its own that only it looks into.
-type Opaque = BoardKind<unknown, RestoreOps, ItemKind, SearchOps>;
-const kinds: readonly Opaque[] = boardKinds as readonly BoardKind<never, never, never, never>[] as readonly Opaque[];
-
-/** The kinds whose items search finds, in the order it lists them. */
-export const searchedKinds = kinds.flatMap(({ entry, search }) => (search ? [{ entry, search }] : []));
+type Opaque = BoardKind<unknown, RestoreOps, ItemKind>;
+const kinds: readonly Opaque[] = boardKinds as readonly BoardKind<never, never, never>[] as readonly Opaque[];
 
 /** The glyph of each document kind whose files are kept by a board kind. */
 export const documentGlyphs: ReadonlyMap<string, string> = new Map(

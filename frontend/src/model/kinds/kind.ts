@@ -1,11 +1,10 @@
 // One descriptor per board kind: its entry of the table, the backend
-// operations it names (callers pass the api), how a trashed item goes back
-// into it, and the search records it gives with the section a hit jumps to.
+// operations it names (callers pass the api), and how a trashed item goes
+// back into it.
 // A new kind is one descriptor, listed in ./index. Each descriptor types the
 // operations it names as the bridge types them; a test holds the bridge to it.
 
 import type { BoardRead, JsonObject } from "../board-file";
-import type { SearchRecord } from "../search-record";
 import type { TrashPayload } from "../trash-payload";
 import type { FreeRecord } from "./fresh-ids";
 import type { BoardKindEntry } from "./table";
@@ -31,29 +30,7 @@ export interface TrashPart<Board, Ops, Item extends string> {
   items: { readonly [K in Item]: TrashedItem<Board> };
 }
 
-export interface ReadFile {
-  filename: string;
-  text: string;
-}
-
-// A search record names where a hit on it jumps: a section and a focus
-// target in the form that section reads (model/sections).
-
-/** A kind kept in one file: read with the lists, its records made once the documents are listed. */
-export interface BoardFileSearch<Ops> {
-  read(api: Ops, projectPath: string): Promise<string>;
-  /** `titles`: a document's file name to its listed title. */
-  records(text: string, titles: ReadonlyMap<string, string>): SearchRecord[];
-}
-
-/** A kind kept one file per entry: listed first, each file made into its record as it is read. */
-export interface EntryFilesSearch<Ops> {
-  list(api: Ops, projectPath: string): Promise<string[]>;
-  read(api: Ops, projectPath: string, filename: string): Promise<string>;
-  record(file: ReadFile): SearchRecord;
-}
-
-export interface BoardKind<Board, TrashOps = never, Item extends string = never, SearchOps = never> {
+export interface BoardKind<Board, TrashOps = never, Item extends string = never> {
   entry: BoardKindEntry;
   /** Lenient: never throws (see model/board-file). */
   parse?(text: string): BoardRead<Board>;
@@ -61,12 +38,11 @@ export interface BoardKind<Board, TrashOps = never, Item extends string = never,
   /** What the trash shows beside a whole file of the kind, gone as its entry's document kind. */
   documentGlyph?: string;
   trash?: TrashPart<Board, TrashOps, Item>;
-  search?: BoardFileSearch<SearchOps> | EntryFilesSearch<SearchOps>;
 }
 
 /** A descriptor, checked against its type with the item kinds and operations kept as written. */
-export function boardKind<Board, TrashOps = never, Item extends string = never, SearchOps = never>(
-  kind: BoardKind<Board, TrashOps, Item, SearchOps>,
-): BoardKind<Board, TrashOps, Item, SearchOps> {
+export function boardKind<Board, TrashOps = never, Item extends string = never>(
+  kind: BoardKind<Board, TrashOps, Item>,
+): BoardKind<Board, TrashOps, Item> {
   return kind;
 }

@@ -1,9 +1,7 @@
 // noteboard.json: sticky notes and the threads between them.
 
 import { isObject } from "../board-file";
-import { trimSpace } from "../document";
 import { insertNoteBoardItem, parseNoteBoardFile, serializeNoteBoard, type NoteBoard } from "../note-board";
-import { searchFields, type SearchRecord } from "../search-record";
 import type { TrashPayload } from "../trash-payload";
 import { changeEach } from "./fresh-ids";
 import { boardKind } from "./kind";
@@ -12,12 +10,6 @@ import { boardKindEntry } from "./table";
 interface Ops {
   ReadNoteBoard(path: string): Promise<string>;
   WriteNoteBoard(path: string, content: string): Promise<unknown>;
-}
-
-/** A note's title: its first line that is not blank, trimmed, at most 60 characters. */
-export function noteTitle(text: string): string {
-  const line = text.split("\n").find((held) => trimSpace(held) !== "");
-  return line === undefined ? "Empty note" : trimSpace(line).slice(0, 60);
 }
 
 const insert =
@@ -47,16 +39,5 @@ export const noteBoardKind = boardKind({
       },
       thread: { label: "thread", glyph: "∿", insert: insert("thread") },
     },
-  },
-  search: {
-    read: (api: Pick<Ops, "ReadNoteBoard">, path: string) => api.ReadNoteBoard(path),
-    records: (text: string) =>
-      parseNoteBoardFile(text).board.notes.map((note): SearchRecord => ({
-        section: "noteboard",
-        focusTarget: note.id,
-        kind: "Note",
-        title: noteTitle(note.text),
-        fields: searchFields(["text", note.text]),
-      })),
   },
 });
