@@ -220,9 +220,9 @@ std::string namesOf(const std::vector<UndoEntry>& entries) {
 
 // Writes the plan; whatever was written stays undoable even when a later
 // write fails.
-Status writePlan(const std::string& path, const Plan& plan) {
+Status writePlan(const std::string& path, Plan& plan) {
   std::vector<UndoEntry> written;
-  for (const PlannedWrite& write : plan.writes) {
+  for (PlannedWrite& write : plan.writes) {
     if (auto done = writeBookFile(fileOf(path, write.ref), write.newText); !done) {
       const std::string already = written.empty() ? ""
                                                   : "; already replaced in " + namesOf(written) +
@@ -232,7 +232,7 @@ Status writePlan(const std::string& path, const Plan& plan) {
           Error{"could not write “" + write.ref.filename + "”: " + done.error().message + already,
                 done.error().cause});
     }
-    written.push_back({write.ref, write.oldText, contentStamp(write.newText)});
+    written.push_back({write.ref, std::move(write.oldText), contentStamp(write.newText)});
   }
   undoShelf().keep(path, std::move(written));
   return {};
