@@ -8,7 +8,8 @@
 // - the same again with nothing changed (the backend only checks the files);
 // - each keystroke, from the changed query to the new hits on screen (the
 //   bridge's round trip included), beside a plain substring scan of the
-//   same texts, lower-cased, in one process.
+//   same texts, lower-cased, in one process; and, for where the time goes,
+//   the bare SearchBook call of the same query from the page.
 //
 // Run: cd frontend && npx vite build --outDir DIST && OAKSCRIBE_DIST_DIR=DIST npm run bench:search
 // Targets: first opening within 10× the read; second opening within 1×; a keystroke within 2× the scan.
@@ -173,6 +174,25 @@ function timeKeystroke(page: Page, query: string): Promise<number> {
   }, query);
 }
 
+/** In the page: the same query as a bare SearchBook call through the bridge, for the share of the round trip. */
+function timeCall(page: Page, book: string, query: string): Promise<number> {
+  return page.evaluate(
+    async ([path, typed]) => {
+      const token = new URLSearchParams(location.hash.slice(1)).get("token") ?? "";
+      const options = { matchCase: false, wholeWord: false, matchAccents: false };
+      const start = performance.now();
+      const response = await fetch("/api/call/SearchBook", {
+        method: "POST",
+        headers: { "X-Oakscribe-Token": token, "Content-Type": "application/json" },
+        body: JSON.stringify([path, typed, options]),
+      });
+      await response.json();
+      return performance.now() - start;
+    },
+    [book, query] as const,
+  );
+}
+
 async function closePanel(page: Page) {
   await page.keyboard.press("Escape");
   await page.locator(".search-panel").waitFor({ state: "detached" });
@@ -192,6 +212,7 @@ it("search: opening the panel and each keystroke on 1,000,000 words", async () =
   const reads: number[] = [];
   let texts: string[] = [];
   let keystrokePage: { page: Page; close: () => Promise<void> } | null = null;
+  let keystrokeBook = "";
   try {
     for (let round = 0; round < ROUNDS; round++) {
       // A new dev server each round: its index has never seen the book.
@@ -213,7 +234,10 @@ it("search: opening the panel and each keystroke on 1,000,000 words", async () =
       }
       firsts.push(first);
       seconds.push(second);
-      if (round === ROUNDS - 1) keystrokePage = app;
+      if (round === ROUNDS - 1) {
+        keystrokePage = app;
+        keystrokeBook = book;
+      }
       else await app.close();
     }
 
@@ -226,21 +250,24 @@ it("search: opening the panel and each keystroke on 1,000,000 words", async () =
     const { page } = keystrokePage!;
     await timeOpening(page, "glass");
     console.log(`\nper keystroke, hits on screen, median of ${KEY_ROUNDS} rounds (ms)`);
-    console.log(`${"query".padEnd(12)}   search     scan   ratio`);
+    console.log(`${"query".padEnd(12)}   search     scan   ratio     call`);
     let searchTotal = 0;
     let scanTotal = 0;
     for (const query of TYPED) {
       const searched: number[] = [];
       const scanned: number[] = [];
+      const called: number[] = [];
       for (let round = 0; round < KEY_ROUNDS; round++) {
         // From a query with other hits, so that the drawn hits change.
         await timeKeystroke(page, round % 2 === 0 ? "river" : "stone");
         searched.push(await timeKeystroke(page, query));
         scanned.push(plainScan(texts, query.toLowerCase()));
+        called.push(await timeCall(page, keystrokeBook, query));
       }
       searchTotal += median(searched);
       scanTotal += median(scanned);
-      console.log(`${JSON.stringify(query).padEnd(12)}${ms(median(searched))}${ms(median(scanned))}${(median(searched) / median(scanned)).toFixed(2).padStart(8)}`);
+      const ratio = (median(searched) / median(scanned)).toFixed(2).padStart(8);
+      console.log(`${JSON.stringify(query).padEnd(12)}${ms(median(searched))}${ms(median(scanned))}${ratio}${ms(median(called))}`);
     }
     console.log(`${"all keys".padEnd(12)}${ms(searchTotal)}${ms(scanTotal)}${(searchTotal / scanTotal).toFixed(2).padStart(8)}  (target ≤ 2)`);
   } finally {

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { memo, useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { Project } from "../bridge/records";
 import type { SearchOptions, SearchTrail } from "../model/find";
 import type { SectionKey } from "../model/sections";
@@ -58,6 +58,11 @@ export function SearchPanel({ project, onClose, onJump, onFilesChanged }: Search
     const hit = hits[at];
     if (hit && found) onJump(hit.section, hit.focusTarget, trailOf(found, at));
   };
+  // Kept the same from render to render, so that typing or moving the
+  // selection draws again only the rows that changed.
+  const latestOpen = useRef(openHit);
+  latestOpen.current = openHit;
+  const openAt = useCallback((at: number) => latestOpen.current(at), []);
 
   const setSwitch = (key: keyof SearchOptions, on: boolean) => {
     const next = { ...options, [key]: on };
@@ -95,9 +100,10 @@ export function SearchPanel({ project, onClose, onJump, onFilesChanged }: Search
               // Two arcs without members share an identity; the place tells them apart.
               key={`${index}:${hit.id}`}
               hit={hit}
+              index={index}
               selected={index === selected}
-              onPoint={() => index !== selected && setSelected(index)}
-              onOpen={() => openHit(index)}
+              onPoint={setSelected}
+              onOpen={openAt}
             />
           ))}
         </ul>
@@ -165,19 +171,20 @@ export function SearchPanel({ project, onClose, onJump, onFilesChanged }: Search
 
 interface HitRowProps {
   hit: PanelHit;
+  index: number;
   selected: boolean;
-  onPoint: () => void;
-  onOpen: () => void;
+  onPoint: (index: number) => void;
+  onOpen: (index: number) => void;
 }
 
-function HitRow({ hit, selected, onPoint, onOpen }: HitRowProps) {
+const HitRow = memo(function HitRow({ hit, index, selected, onPoint, onOpen }: HitRowProps) {
   return (
     <li
       role="option"
       aria-selected={selected}
       className={`search-hit${selected ? " selected" : ""}`}
-      onMouseMove={onPoint}
-      onClick={onOpen}
+      onMouseMove={() => !selected && onPoint(index)}
+      onClick={() => onOpen(index)}
     >
       <div className="search-hit-head">
         <span className="search-hit-title">{hit.title}</span>
@@ -190,4 +197,4 @@ function HitRow({ hit, selected, onPoint, onOpen }: HitRowProps) {
       </div>
     </li>
   );
-}
+});
