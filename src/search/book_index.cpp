@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <map>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "documents/board_kinds.h"
@@ -99,9 +101,52 @@ std::string bookFormat(const fs::path& root) {
 
 }  // namespace
 
+namespace {
+
+std::size_t foldSlot(const MatchOptions& options) {
+  return (options.matchCase ? 1 : 0) + (options.matchAccents ? 2 : 0);
+}
+
+// Below this much text one thread folds sooner than several start.
+constexpr std::size_t kFoldAloneBytes = std::size_t{1} << 20;
+constexpr unsigned kMostFoldThreads = 4;
+
+std::size_t textBytes(const SearchRecord& record) {
+  std::size_t bytes = record.title.size();
+  for (const SearchField& field : record.fields) bytes += field.text.size();
+  return bytes;
+}
+
+}  // namespace
+
+bool IndexedRecord::isFolded(const MatchOptions& options) const {
+  return folds_[foldSlot(options)] != nullptr;
+}
+
+void foldRecords(const std::vector<IndexedRecord*>& records, const MatchOptions& options) {
+  std::vector<IndexedRecord*> unfolded;
+  std::size_t bytes = 0;
+  for (IndexedRecord* record : records) {
+    if (record->isFolded(options)) continue;
+    unfolded.push_back(record);
+    bytes += textBytes(record->record());
+  }
+  const unsigned threads = std::min(kMostFoldThreads, std::thread::hardware_concurrency());
+  if (bytes < kFoldAloneBytes || threads < 2) {
+    for (IndexedRecord* record : unfolded) record->folded(options);
+    return;
+  }
+  std::atomic<std::size_t> next = 0;
+  auto work = [&] {
+    for (std::size_t at = next++; at < unfolded.size(); at = next++) unfolded[at]->folded(options);
+  };
+  std::vector<std::jthread> helpers;
+  for (unsigned i = 1; i < threads; ++i) helpers.emplace_back(work);
+  work();
+}
+
 const FoldedRecord& IndexedRecord::folded(const MatchOptions& options) {
-  std::unique_ptr<FoldedRecord>& slot =
-      folds_[(options.matchCase ? 1 : 0) + (options.matchAccents ? 2 : 0)];
+  std::unique_ptr<FoldedRecord>& slot = folds_[foldSlot(options)];
   if (!slot) {
     slot =
         std::make_unique<FoldedRecord>(FoldedRecord{FoldedText::fold(record_.title, options), {}});

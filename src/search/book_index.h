@@ -35,6 +35,7 @@ class IndexedRecord {
   // Folded on first use; whole words do not change the folding, so those
   // options share it.
   const FoldedRecord& folded(const MatchOptions& options);
+  bool isFolded(const MatchOptions& options) const;
   // Kept for the one who sorts by title.
   std::optional<std::string>& collationKey() { return collationKey_; }
 
@@ -43,6 +44,10 @@ class IndexedRecord {
   std::array<std::unique_ptr<FoldedRecord>, 4> folds_;
   std::optional<std::string> collationKey_;
 };
+
+// Folds each record not yet folded for `options`, on a few threads: the
+// first query after a book is opened folds all of it.
+void foldRecords(const std::vector<IndexedRecord*>& records, const MatchOptions& options);
 
 struct IndexCounts {
   std::size_t records = 0;

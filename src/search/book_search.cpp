@@ -120,6 +120,7 @@ SearchResults searchRecords(const std::vector<IndexedRecord*>& records, const st
   SearchResults results;
   const Needle needle = Needle::make(query, options);
   if (needle.empty()) return results;
+  foldRecords(records, options);
   std::vector<Found> found;
   for (std::size_t index = 0; index < records.size(); ++index) {
     if (auto match = matchRecord(*records[index], index, needle, options)) {
