@@ -134,7 +134,10 @@ export class BodyField {
     const toEnd = event.key === "End";
     if (!(event.ctrlKey || event.metaKey) || event.altKey || (!toEnd && event.key !== "Home")) return;
     event.preventDefault();
-    const [node, offset] = this.pointAt(toEnd ? blockStart(this.texts, this.texts.length) - 1 : 0);
+    const target = toEnd ? blockStart(this.texts, this.texts.length) - 1 : 0;
+    const { start, end } = (event.shiftKey && this.selection()) || { start: target, end: target };
+    this.layOut(Math.min(start, target), Math.max(end, target));
+    const [node, offset] = this.pointAt(target);
     const selection = document.getSelection();
     if (event.shiftKey) selection?.extend(node, offset);
     else selection?.collapse(node, offset);
@@ -145,9 +148,22 @@ export class BodyField {
 
   private readonly onSelectionChange = () => this.drawSelectedBlocks();
 
-  // The blocks the selection spans are laid out even before the page has
-  // seen them near the view (a caret placed by a script, far from where the
-  // field was scrolled): the page cannot edit in a block it has not laid out.
+  // The blocks from position `from` to `to` laid out before a selection is
+  // placed there: the page places a selection by the layout it has, and
+  // would move one in a block not laid out to the nearest line that is.
+  private layOut(from: number, to: number): void {
+    const last = blockAt(this.texts, to).index + 1;
+    for (let i = blockAt(this.texts, from).index - 1; i <= last; i++) {
+      const block = this.blocks[i];
+      if (block instanceof Element) block.classList.add(SELECTED_BLOCK);
+    }
+  }
+
+  // The blocks the selection spans, and one on either side, are laid out
+  // even before the page has seen them near the view (a caret placed by a
+  // script, far from where the field was scrolled, or a chapter just
+  // opened): the page cannot edit in a block it has not laid out, and a key
+  // at a block's edge edits the block beside it too.
   private drawSelectedBlocks(): void {
     const selection = document.getSelection();
     const ends = [selection?.anchorNode, selection?.focusNode].flatMap((node) => {
@@ -157,7 +173,7 @@ export class BodyField {
     const at = ends.map((block) => this.index.get(block) ?? -1);
     const selected = new Set<Element>(ends);
     if (at.length === 2 && at.every((i) => i >= 0)) {
-      for (let i = Math.min(...at); i <= Math.max(...at); i++) {
+      for (let i = Math.min(...at) - 1; i <= Math.max(...at) + 1; i++) {
         const block = this.blocks[i];
         if (block instanceof Element) selected.add(block);
       }
@@ -269,6 +285,7 @@ export class BodyField {
 
   /** Selects from `start` to `end` (positions in the text). */
   select(start: number, end = start): void {
+    this.layOut(Math.min(start, end), Math.max(start, end));
     const [anchor, anchorOffset] = this.pointAt(start);
     const [focus, focusOffset] = end === start ? [anchor, anchorOffset] : this.pointAt(end);
     document.getSelection()?.setBaseAndExtent(anchor, anchorOffset, focus, focusOffset);
