@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/records.h"
+#include "search/book_replace.h"
 #include "search/book_search.h"
 
 namespace oak {
@@ -25,6 +26,11 @@ const std::map<std::string, Json>& encodedRecords() {
   static const std::map<std::string, Json> records = [] {
     ProjectMeta meta;
     meta.focus = FocusSettings{};
+    PreviewDocument previewed;
+    previewed.matches = {PreviewMatch{}};
+    const Json preview = ReplacePreview{{previewed}, 1};
+    ReplaceChoice choice;
+    choice.skip = {0};
     return std::map<std::string, Json>{
         {"FocusSettings", Json(FocusSettings{})},
         {"ProjectMeta", Json(meta)},
@@ -43,6 +49,13 @@ const std::map<std::string, Json>& encodedRecords() {
         {"Snippet", Json(SearchHit{})["snippet"]},
         {"SearchHit", Json(SearchHit{})},
         {"SearchResults", Json(SearchResults{{SearchHit{}}, 0, 0})},
+        {"DocumentRef", Json(DocumentRef{})},
+        {"ReplacePreviewMatch", preview["documents"][0]["matches"][0]},
+        {"ReplacePreviewDocument", preview["documents"][0]},
+        {"ReplacePreview", preview},
+        {"ReplaceChoice", Json(choice)},
+        {"ReplaceOutcome", Json(ReplaceOutcome{.changed = {DocumentRef{}}})},
+        {"UndoReplaceOutcome", Json(UndoOutcome{.changed = {DocumentRef{}}})},
     };
   }();
   return records;

@@ -13,6 +13,10 @@ const shared = JSON.parse(
 // Every number crossing the surface is a whole one.
 const jsonTypes: Readonly<Record<string, string>> = { string: "string", number: "integer", boolean: "boolean" };
 
+/** A field's type as the table writes it; a list keeps its "[]". */
+const tableType = (typeText: string): string =>
+  typeText.endsWith("[]") ? `${tableType(typeText.slice(0, -2))}[]` : (jsonTypes[typeText] ?? typeText);
+
 /** Each exported interface of records.ts as {key: type}, keys in their order, "?" after optional ones. */
 function interfaceShapes(): Shapes {
   const path = new URL("../../src/bridge/records.ts", import.meta.url);
@@ -24,7 +28,7 @@ function interfaceShapes(): Shapes {
     for (const member of statement.members) {
       if (!ts.isPropertySignature(member) || !member.type) throw new Error(`${statement.name.text}: not a plain field`);
       const typeText = member.type.getText(source);
-      shape[member.name.getText(source)] = (jsonTypes[typeText] ?? typeText) + (member.questionToken ? "?" : "");
+      shape[member.name.getText(source)] = tableType(typeText) + (member.questionToken ? "?" : "");
     }
     shapes[statement.name.text] = shape;
   }
