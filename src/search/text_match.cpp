@@ -1,6 +1,5 @@
 #include "search/text_match.h"
 
-#include <string.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/uclean.h>
@@ -302,14 +301,15 @@ bool standsAlone(std::string_view written, TextSpan span) {
 template <class Visit>
 void eachMatch(std::string_view written, const FoldedText& folded, const Needle& needle,
                Visit visit) {
-  const std::string& hay = folded.text();
-  const std::string& pin = needle.text();
+  const std::string_view hay = folded.text();
+  const std::string_view pin = needle.text();
   if (pin.empty()) return;
   std::size_t from = 0;
   while (from + pin.size() <= hay.size()) {
-    const void* found = memmem(hay.data() + from, hay.size() - from, pin.data(), pin.size());
-    if (!found) return;
-    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - hay.data());
+    // The library's find looks for the first byte with memchr, which skips
+    // prose far faster than memmem where that byte is rare.
+    const std::size_t at = hay.find(pin, from);
+    if (at == std::string_view::npos) return;
     from = at + 1;
     const std::optional<TextSpan> span = folded.writtenWhole(at, pin.size());
     if (!span || (needle.options().wholeWord && !standsAlone(written, *span))) continue;
