@@ -65,9 +65,12 @@ Result<std::vector<DocumentRef>> manuscriptDocuments(const std::string& path) {
   return refs;
 }
 
-PreviewDocument previewOf(const DocumentRef& ref, std::string_view text, std::string_view format,
-                          const Needle& needle, std::string_view replacement) {
+// Nothing for a document without a match.
+std::optional<PreviewDocument> previewOf(const DocumentRef& ref, std::string_view text,
+                                         std::string_view format, const Needle& needle,
+                                         std::string_view replacement) {
   DocumentMatches found = findInDocument(text, format, needle);
+  if (found.matches.empty()) return std::nullopt;
   PreviewDocument doc;
   doc.ref = ref;
   std::string_view title = text.substr(found.title.at, found.title.length);
@@ -267,10 +270,10 @@ Result<ReplacePreview> previewReplace(const std::string& path, const std::string
     // As for search, a file that cannot be read holds nothing to find.
     auto text = readBookFile(fileOf(path, ref));
     if (!text) continue;
-    PreviewDocument doc = previewOf(ref, *text, *format, *needle, replacement);
-    if (doc.count == 0) continue;
-    preview.matches += doc.count;
-    preview.documents.push_back(std::move(doc));
+    auto doc = previewOf(ref, *text, *format, *needle, replacement);
+    if (!doc) continue;
+    preview.matches += doc->count;
+    preview.documents.push_back(std::move(*doc));
   }
   return preview;
 }
