@@ -147,3 +147,30 @@ it("replaces across the book with an unticked hit, leaves a file changed since t
   expect(await query.count()).toBe(0);
   expect(app.pageErrors).toEqual([]);
 });
+
+it("after a replace the document open stays open, not the one a search jumped to before", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Stay Open");
+  await app.call("WriteChapter", book, "chapter-02.md", "# Quay\n\nAnna met Bo.\n");
+  await page.locator(".sidebar").getByRole("button", { name: "Outline" }).click();
+  await page.locator(".sidebar").getByRole("button", { name: "Manuscript" }).click();
+
+  const query = await openSearch(page);
+  await query.fill("bo");
+  await page.locator(".search-hit").first().click();
+  await expect.poll(() => page.locator(".editor-title").inputValue()).toBe("Quay");
+  await page.locator(".doc-row", { hasText: "Chapter 1" }).click();
+  await expect.poll(() => page.locator(".editor-title").inputValue()).toBe("Chapter 1");
+
+  await (await openSearch(page)).fill("bo");
+  await page.keyboard.press("Control+h");
+  await page.getByPlaceholder("Replace with").fill("Bob");
+  await page.getByRole("button", { name: "Replace all…" }).click();
+  await page.getByRole("button", { name: "Replace 1" }).click();
+  await page.getByText("Replaced 1 match in 1 document.").waitFor();
+  await page.keyboard.press("Escape");
+  expect(bytes(book, "chapter-02.md")).toBe("# Quay\n\nAnna met Bob.\n");
+  await expect.poll(() => page.locator(".editor-title").inputValue()).toBe("Chapter 1");
+  expect(app.pageErrors).toEqual([]);
+});

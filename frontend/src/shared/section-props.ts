@@ -17,6 +17,8 @@ export interface SectionProps {
   /** The search the writer jumped from, while there is one; its landing is for the focus target. */
   search: SearchSteps | null;
   navigate: Navigate;
+  /** Told what the view now shows (the manuscript's open document), so a view built anew shows it again. */
+  onShown?: (focusTarget: string) => void;
   /** Replaces the held project's metadata with a saved one. */
   onMetaSaved: (meta: ProjectMeta) => void;
   workspace: Workspace;

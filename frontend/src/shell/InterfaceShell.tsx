@@ -28,7 +28,15 @@ export function InterfaceShell() {
   // Bumped when files change behind the views (a replace): the view shown is built anew from them.
   const [filesRound, setFilesRound] = useState(0);
 
+  // What the view shows now, when it says (the manuscript's open document):
+  // a view built anew after a replace shows it again, not the last jump's.
+  const shown = useRef<string | null>(null);
+  const rememberShown = useCallback((target: string) => {
+    shown.current = target;
+  }, []);
+
   const navigate: Navigate = useCallback((next, target) => {
+    shown.current = null;
     setSection(next);
     setFocusTarget(target ?? null);
     setLanding(null);
@@ -37,6 +45,7 @@ export function InterfaceShell() {
 
   const open = useCallback((opened: Project) => {
     setProject(opened);
+    shown.current = null;
     setSection("manuscript");
     setFocusTarget(null);
     setFocusMode(false);
@@ -57,6 +66,7 @@ export function InterfaceShell() {
   const closeSearch = useCallback(() => setSearchOpen(false), []);
   // The matches moved with the files: a landing from before would land elsewhere.
   const filesChanged = useCallback(() => {
+    if (shown.current !== null) setFocusTarget(shown.current);
     setFilesRound((round) => round + 1);
     setLanding(null);
   }, []);
@@ -146,6 +156,7 @@ export function InterfaceShell() {
           search={search}
           workspace={workspace}
           navigate={navigate}
+          onShown={rememberShown}
           onMetaSaved={replaceMeta}
         />
       </main>

@@ -5,7 +5,7 @@ import { docFormat, joinDocument } from "../../model/document";
 import { docExtension, nextDocName, type DocKind } from "../../model/file-names";
 import { normalizeFocus } from "../../model/focus";
 import { newId } from "../../model/ids";
-import { parseManuscriptTarget } from "../../model/sections";
+import { manuscriptTarget, parseManuscriptTarget } from "../../model/sections";
 import { trashTitle } from "../../model/trash-records";
 import { errorMessage } from "../../shared/errors";
 import { useLoad, useWhileShown } from "../../shared/load";
@@ -47,7 +47,7 @@ const NO_PARTS: ManuscriptPart[] = [];
 const sameDoc = (a: Selection | null, kind: DocKind, filename: string) =>
   a !== null && a.kind === kind && a.filename === filename;
 
-export function ManuscriptView({ project, focusTarget, search, workspace }: SectionProps) {
+export function ManuscriptView({ project, focusTarget, search, workspace, onShown }: SectionProps) {
   const { sidebarShown, focusMode, toggleFocusMode } = workspace;
   const path = project.path;
   const format = docFormat(project.meta.manuscriptFormat);
@@ -116,7 +116,8 @@ export function ManuscriptView({ project, focusTarget, search, workspace }: Sect
   }, [focusTarget, landing]);
   useEffect(() => {
     setLanded((held) => (held && sameDoc(selected, held.doc.kind, held.doc.filename) ? held : null));
-  }, [selected]);
+    if (selected) onShown?.(manuscriptTarget(selected));
+  }, [selected, onShown]);
   const editorSearch = useMemo((): SearchSteps | null => {
     const lands = landed !== null && sameDoc(selected, landed.doc.kind, landed.doc.filename);
     return search && { ...search, landing: lands ? landed.landing : null };
