@@ -13,6 +13,7 @@
 #include "history/git_remote.h"
 #include "search/book_replace.h"
 #include "search/book_search.h"
+#include "search/search_json.h"
 #include "store/book_files.h"
 #include "store/open_book.h"
 #include "store/project.h"

@@ -241,10 +241,6 @@ Status writePlan(const std::string& path, Plan& plan) {
   return {};
 }
 
-Json snippetJson(const Snippet& s) {
-  return Json{{"before", s.before}, {"match", s.match}, {"after", s.after}};
-}
-
 }  // namespace
 
 std::string contentStamp(std::string_view bytes) {
@@ -328,18 +324,6 @@ Result<UndoOutcome> undoReplace(const std::string& path) {
   return outcome;
 }
 
-Result<MatchOptions> decodeMatchOptions(const Json& j) {
-  MatchOptions options;
-  if (j.is_null()) return options;
-  if (!j.is_object()) return fail("expected the search options as a record");
-  for (auto [key, field] :
-       {std::pair{"matchCase", &options.matchCase}, std::pair{"wholeWord", &options.wholeWord},
-        std::pair{"matchAccents", &options.matchAccents}}) {
-    if (auto read = readField(j, key, *field); !read) return fail(read.error());
-  }
-  return options;
-}
-
 Result<ReplaceChoice> decodeReplaceChoice(const Json& j) {
   if (!j.is_object()) return fail("expected a replace choice as a record");
   ReplaceChoice choice;
@@ -363,7 +347,7 @@ void to_json(Json& j, const DocumentRef& v) {
 }
 
 void to_json(Json& j, const PreviewMatch& v) {
-  j = Json{{"field", v.field}, {"snippet", snippetJson(v.snippet)}};
+  j = Json{{"field", v.field}, {"snippet", v.snippet}};
 }
 
 void to_json(Json& j, const PreviewDocument& v) {

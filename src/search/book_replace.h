@@ -10,7 +10,7 @@
 #include "core/records.h"
 #include "core/result.h"
 #include "core/services.h"
-#include "search/text_match.h"
+#include "search/search_json.h"
 
 namespace oak {
 
@@ -75,7 +75,6 @@ Result<UndoOutcome> undoReplace(const std::string& path);
 // A fingerprint of a file's bytes: their length and hash.
 std::string contentStamp(std::string_view bytes);
 
-Result<MatchOptions> decodeMatchOptions(const Json& j);
 Result<ReplaceChoice> decodeReplaceChoice(const Json& j);
 void to_json(Json& j, const DocumentRef& v);
 void to_json(Json& j, const PreviewMatch& v);

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string_view>
 
+#include "search/search_json.h"
+
 namespace oak {
 
 namespace {
@@ -109,10 +111,6 @@ SearchHit hitOf(const Found& found) {
           found.count};
 }
 
-Json snippetJson(const Snippet& s) {
-  return Json{{"before", s.before}, {"match", s.match}, {"after", s.after}};
-}
-
 }  // namespace
 
 SearchResults searchRecords(const std::vector<IndexedRecord*>& records, const std::string& query,
@@ -152,14 +150,9 @@ Result<SearchResults> searchBook(const std::string& path, const std::string& que
 }
 
 void to_json(Json& j, const SearchHit& v) {
-  j = Json{{"id", v.id},
-           {"section", v.section},
-           {"focusTarget", v.focusTarget},
-           {"kind", v.kind},
-           {"title", v.title},
-           {"field", v.field},
-           {"snippet", snippetJson(v.snippet)},
-           {"count", v.count}};
+  j = Json{{"id", v.id},           {"section", v.section}, {"focusTarget", v.focusTarget},
+           {"kind", v.kind},       {"title", v.title},     {"field", v.field},
+           {"snippet", v.snippet}, {"count", v.count}};
 }
 
 void to_json(Json& j, const SearchResults& v) {
