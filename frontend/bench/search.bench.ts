@@ -9,7 +9,8 @@
 // - each keystroke, from the changed query to the new hits on screen (the
 //   bridge's round trip included), beside a plain substring scan of the
 //   same texts, lower-cased, in one process; and, for where the time goes,
-//   the bare SearchBook call of the same query from the page.
+//   the bare SearchBook call of the same query from the page, and a call
+//   that does no work (the bridge's own floor).
 //
 // Run: cd frontend && npx vite build --outDir DIST && OAKSCRIBE_DIST_DIR=DIST npm run bench:search
 // Targets: first opening within 10× the read; second opening within 1×; a keystroke within 2× the scan.
@@ -174,24 +175,32 @@ function timeKeystroke(page: Page, query: string): Promise<number> {
   }, query);
 }
 
-/** In the page: the same query as a bare SearchBook call through the bridge, for the share of the round trip. */
-function timeCall(page: Page, book: string, query: string): Promise<number> {
+/**
+ * In the page: one bare call through the bridge. The same query as a bare
+ * SearchBook call gives the round trip's share; a call that does no work
+ * gives the bridge's own floor.
+ */
+function timeCall(page: Page, operation: string, args: unknown[]): Promise<number> {
   return page.evaluate(
-    async ([path, typed]) => {
+    async ([name, sent]) => {
       const token = new URLSearchParams(location.hash.slice(1)).get("token") ?? "";
-      const options = { matchCase: false, wholeWord: false, matchAccents: false };
       const start = performance.now();
-      const response = await fetch("/api/call/SearchBook", {
+      const response = await fetch(`/api/call/${name}`, {
         method: "POST",
         headers: { "X-Oakscribe-Token": token, "Content-Type": "application/json" },
-        body: JSON.stringify([path, typed, options]),
+        body: JSON.stringify(sent),
       });
       await response.json();
       return performance.now() - start;
     },
-    [book, query] as const,
+    [operation, args] as const,
   );
 }
+
+const searchCall = (book: string, query: string): [string, unknown[]] => [
+  "SearchBook",
+  [book, query, { matchCase: false, wholeWord: false, matchAccents: false }],
+];
 
 async function closePanel(page: Page) {
   await page.keyboard.press("Escape");
@@ -250,24 +259,26 @@ it("search: opening the panel and each keystroke on 1,000,000 words", async () =
     const { page } = keystrokePage!;
     await timeOpening(page, "glass");
     console.log(`\nper keystroke, hits on screen, median of ${KEY_ROUNDS} rounds (ms)`);
-    console.log(`${"query".padEnd(12)}   search     scan   ratio     call`);
+    console.log(`${"query".padEnd(12)}   search     scan   ratio     call    empty`);
     let searchTotal = 0;
     let scanTotal = 0;
     for (const query of TYPED) {
       const searched: number[] = [];
       const scanned: number[] = [];
       const called: number[] = [];
+      const empty: number[] = [];
       for (let round = 0; round < KEY_ROUNDS; round++) {
         // From a query with other hits, so that the drawn hits change.
         await timeKeystroke(page, round % 2 === 0 ? "river" : "stone");
         searched.push(await timeKeystroke(page, query));
         scanned.push(plainScan(texts, query.toLowerCase()));
-        called.push(await timeCall(page, keystrokeBook, query));
+        called.push(await timeCall(page, ...searchCall(keystrokeBook, query)));
+        empty.push(await timeCall(page, "SupportURL", []));
       }
       searchTotal += median(searched);
       scanTotal += median(scanned);
       const ratio = (median(searched) / median(scanned)).toFixed(2).padStart(8);
-      console.log(`${JSON.stringify(query).padEnd(12)}${ms(median(searched))}${ms(median(scanned))}${ratio}${ms(median(called))}`);
+      console.log(`${JSON.stringify(query).padEnd(12)}${ms(median(searched))}${ms(median(scanned))}${ratio}${ms(median(called))}${ms(median(empty))}`);
     }
     console.log(`${"all keys".padEnd(12)}${ms(searchTotal)}${ms(scanTotal)}${(searchTotal / scanTotal).toFixed(2).padStart(8)}  (target ≤ 2)`);
   } finally {
