@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/support.h"
+#include "documents/document_change.h"
 #include "documents/manuscript.h"
 #include "documents/planning_files.h"
 #include "history/account_operations.h"
@@ -241,10 +242,11 @@ OperationTable::OperationTable(Services& services) : services_(services) {
   add("ExportManuscript", exportManuscript);
   add("ListChapters", listChapters);
   add("ReadChapter", readChapter);
-  add("WriteChapter", writeChapter);
+  add("WriteChapter", writeChapterStamped);
   add("ListScenes", listScenes);
   add("ReadScene", readScene);
-  add("WriteScene", writeScene);
+  add("WriteScene", writeSceneStamped);
+  add("WriteDocumentChange", writeDocumentChange);
   add("SetManuscriptOrder", setManuscriptOrder);
   add("ListParts", listParts);
   add("SetParts", setParts);

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "search/book_replace.h"
 #include "store/project.h"
 #include "support/project_fixture.h"
 
@@ -82,9 +83,11 @@ TEST_F(OperationTableTest, ResultsAndFailuresTravelAsJson) {
   EXPECT_EQ(
       listed.result,
       Json::parse(R"([{"filename": "chapter-01.md", "title": "Chapter 1", "wordCount": 0}])"));
+  CallOutcome ordered = call("SetManuscriptOrder", {path, "chapter", Json::array({"a.md"})});
+  EXPECT_EQ(ordered.status, CallStatus::ok);
+  EXPECT_TRUE(ordered.result.is_null());
   CallOutcome written = call("WriteChapter", {path, "a.md", "x"});
-  EXPECT_EQ(written.status, CallStatus::ok);
-  EXPECT_TRUE(written.result.is_null());
+  EXPECT_EQ(written.result, contentStamp("x"));
   CallOutcome cancelled = call("CreateProject", {"Book"});
   EXPECT_EQ(cancelled.status, CallStatus::ok);
   EXPECT_TRUE(cancelled.result.is_null());

@@ -46,12 +46,26 @@ export const api = {
   ExportManuscript: (path: string, format: string) => op<string>("ExportManuscript", path, format),
   ListChapters: (path: string) => op<ChapterInfo[]>("ListChapters", path),
   ReadChapter: (path: string, filename: string) => op<string>("ReadChapter", path, filename),
+  /** Answers the stamp of the bytes written, for a later WriteDocumentChange. */
   WriteChapter: (path: string, filename: string, content: string) =>
-    op<null>("WriteChapter", path, filename, content),
+    op<string>("WriteChapter", path, filename, content),
   ListScenes: (path: string) => op<ChapterInfo[]>("ListScenes", path),
   ReadScene: (path: string, filename: string) => op<string>("ReadScene", path, filename),
   WriteScene: (path: string, filename: string, content: string) =>
-    op<null>("WriteScene", path, filename, content),
+    op<string>("WriteScene", path, filename, content),
+  /**
+   * Replaces the UTF-16 units [from, to) of the text last written, if the file
+   * still has that write's stamp: the new stamp, or "" when refused.
+   */
+  WriteDocumentChange: (
+    path: string,
+    kind: "chapter" | "scene",
+    filename: string,
+    stamp: string,
+    from: number,
+    to: number,
+    insert: string,
+  ) => op<string>("WriteDocumentChange", path, kind, filename, stamp, from, to, insert),
   SetManuscriptOrder: (path: string, kind: "chapter" | "scene", filenames: string[]) =>
     op<null>("SetManuscriptOrder", path, kind, filenames),
   ListParts: (path: string) => op<ManuscriptPart[]>("ListParts", path),

@@ -1,4 +1,4 @@
-import { type Ref, useCallback } from "react";
+import { type Ref, useCallback, useMemo } from "react";
 import { api } from "../bridge";
 import type { DocFormat } from "../model/document";
 import { fallbackTitle, type DocKind } from "../model/file-names";
@@ -6,6 +6,7 @@ import type { FocusSettings } from "../model/focus";
 import type { DocRef } from "../model/sections";
 import type { SearchSteps } from "./find-steps";
 import { type EditorHandle, ProseEditor } from "./ProseEditor";
+import { changeSaver } from "./save-change";
 
 interface DocumentEditorProps {
   path: string;
@@ -27,8 +28,12 @@ export function DocumentEditor(props: DocumentEditorProps) {
     () => (kind === "chapter" ? api.ReadChapter(path, filename) : api.ReadScene(path, filename)),
     [path, kind, filename],
   );
-  const write = useCallback(
-    (text: string) => (kind === "chapter" ? api.WriteChapter(path, filename, text) : api.WriteScene(path, filename, text)),
+  const write = useMemo(
+    () =>
+      changeSaver({
+        whole: (text) => (kind === "chapter" ? api.WriteChapter(path, filename, text) : api.WriteScene(path, filename, text)),
+        change: (stamp, edit) => api.WriteDocumentChange(path, kind, filename, stamp, edit.from, edit.to, edit.insert),
+      }),
     [path, kind, filename],
   );
   const saved = useCallback(
