@@ -14,17 +14,18 @@ function prose(words: number): string {
   return Array.from({ length: words / 80 }, () => paragraph).join("\n\n");
 }
 
-// Whether the last lines of the field and of the overlay are laid out, and
-// how far apart they stand.
+// Whether the last lines of the field and of the overlay are laid out (the
+// overlay makes a block's lines only once it comes near the view), and how
+// far apart they stand.
 const ends = (page: Page) =>
   page.evaluate(() => {
     const field = document.querySelector(".editor-body")!;
     const overlay = document.querySelector(".segment-overlay")!;
-    const lastLine = (root: Element) => root.lastElementChild!.lastElementChild!;
-    const drawn = (root: Element) => lastLine(root).checkVisibility({ contentVisibilityAuto: true });
+    const lastLine = (root: Element) => root.lastElementChild!.lastElementChild;
+    const drawn = (root: Element) => lastLine(root)?.checkVisibility({ contentVisibilityAuto: true }) ?? false;
     const shown = { field: drawn(field), overlay: drawn(overlay) };
-    const gap = lastLine(field).getBoundingClientRect().top - lastLine(overlay).getBoundingClientRect().top;
-    return { ...shown, gap };
+    const top = (root: Element) => lastLine(root)?.getBoundingClientRect().top ?? NaN;
+    return { ...shown, gap: top(field) - top(overlay) };
   });
 
 it("opens a 100,000-word chapter and takes typing, undo and select-all at its end", async () => {

@@ -12,6 +12,9 @@
 // Blocks far from view are not laid out at all (content-visibility): each
 // takes a guessed height until the page first draws it and then the height
 // it was drawn at, so a long chapter opens at the cost of one screenful.
+// Until a block has first come near the view it is hidden outright: the page
+// lays out every block it has not yet judged near or far when asked for a
+// layout before its first frame, which cost a long chapter most of its opening.
 
 import { blockAt, blockEdit, blockStart, estimatedHeight, type Wrapping } from "./blocks";
 import type { Replacement } from "../model/text-edit";
@@ -48,11 +51,15 @@ function lineCount(text: string): number {
 // Prose of average letters, to measure how wide a character is on average.
 const SAMPLE_PROSE = "The quiet house stood at the edge of a long field, where wind moved through grass.";
 
-/** One of the field's blocks: how many lines it holds, and the height it is taken to have until drawn. */
+/**
+ * One of the field's blocks: how many lines it holds, the height it is taken
+ * to have until drawn, and whether it has come near the view yet.
+ */
 export interface FieldBlock {
   block: Node;
   lines: number;
   guess: number;
+  near: boolean;
 }
 
 // The height a block takes until the page first draws it (a style sheet
@@ -60,6 +67,10 @@ export interface FieldBlock {
 // out so that the page can edit there at once.
 const GUESS_VARIABLE = "--block-guess";
 const SELECTED_BLOCK = "selected-block";
+// The class of the blocks that have not come near the view since the field was filled.
+const UNSEEN_BLOCK = "unseen-block";
+// How far beyond the view a block counts as near: a screenful either way.
+const NEAR_MARGIN = "100% 0px";
 
 /** The text of `node`'s contents: line breaks and inner blocks as line feeds. */
 function contentsText(node: Node): { text: string; endsWithBreak: boolean } {
@@ -113,15 +124,23 @@ export class BodyField {
   // between lets the page deliver them) wait here.
   private delivered: MutationRecord[] = [];
   private readonly observer = new MutationObserver((records) => this.delivered.push(...records));
+  private readonly nearness: IntersectionObserver;
+  private shownPending = false;
 
-  constructor(readonly root: HTMLElement) {
+  /** `onNear` runs when blocks first came near the view. */
+  constructor(
+    readonly root: HTMLElement,
+    private readonly onNear: () => void = () => undefined,
+  ) {
     this.observer.observe(root, { childList: true, characterData: true, subtree: true });
+    this.nearness = new IntersectionObserver((entries) => this.cameNear(entries), { root, rootMargin: NEAR_MARGIN });
     root.addEventListener("keydown", this.onKeyDown);
     document.addEventListener("selectionchange", this.onSelectionChange);
   }
 
   disconnect(): void {
     this.observer.disconnect();
+    this.nearness.disconnect();
     this.root.removeEventListener("keydown", this.onKeyDown);
     document.removeEventListener("selectionchange", this.onSelectionChange);
   }
@@ -155,8 +174,30 @@ export class BodyField {
     const last = blockAt(this.texts, to).index + 1;
     for (let i = blockAt(this.texts, from).index - 1; i <= last; i++) {
       const block = this.blocks[i];
-      if (block instanceof Element) block.classList.add(SELECTED_BLOCK);
+      if (block instanceof Element && select(block)) this.shownNow();
     }
+  }
+
+  // Blocks shown because the selection came to them: told once the script
+  // that placed it has run, not in the middle of it.
+  private shownNow(): void {
+    if (this.shownPending) return;
+    this.shownPending = true;
+    queueMicrotask(() => {
+      this.shownPending = false;
+      this.onNear();
+    });
+  }
+
+  private cameNear(entries: readonly IntersectionObserverEntry[]): void {
+    let shown = false;
+    for (const { target, isIntersecting } of entries) {
+      if (!isIntersecting) continue;
+      this.nearness.unobserve(target);
+      shown = target.classList.contains(UNSEEN_BLOCK) || shown;
+      target.classList.remove(UNSEEN_BLOCK);
+    }
+    if (shown) this.onNear();
   }
 
   // The blocks the selection spans, and one on either side, are laid out
@@ -181,7 +222,7 @@ export class BodyField {
     for (const drawn of this.root.querySelectorAll(`:scope > .${SELECTED_BLOCK}`)) {
       if (!selected.has(drawn)) drawn.classList.remove(SELECTED_BLOCK);
     }
-    for (const block of selected) if (!block.classList.contains(SELECTED_BLOCK)) block.classList.add(SELECTED_BLOCK);
+    for (const block of selected) if (!block.classList.contains(SELECTED_BLOCK) && select(block)) this.shownNow();
   }
 
   /** Shows `text`, one element per line in blocks of lines, outside the field's undo history. */
@@ -200,9 +241,22 @@ export class BodyField {
     // keeps the field's whole height about right.
     this.guess = estimatedHeight(lines, this.wrapping()) / this.blocks.length;
     this.root.style.setProperty(GUESS_VARIABLE, `${this.guess}px`);
+    this.hideUnseen();
     this.root.replaceChildren(...this.blocks);
     this.reindex();
     this.records();
+  }
+
+  // The field opens at its top: the blocks of its first two screenfuls are
+  // shown at once, the others once they come near the view.
+  private hideUnseen(): void {
+    this.nearness.disconnect();
+    const shown = Math.ceil((2 * this.root.clientHeight) / Math.max(this.guess, 1));
+    this.blocks.forEach((block, i) => {
+      if (i < shown || !(block instanceof Element)) return;
+      block.classList.add(UNSEEN_BLOCK);
+      this.nearness.observe(block);
+    });
   }
 
   private records(): MutationRecord[] {
@@ -222,7 +276,12 @@ export class BodyField {
 
   /** The blocks in order, for a layer drawn in step with them. */
   layout(): FieldBlock[] {
-    return this.blocks.map((block, i) => ({ block, lines: this.lines[i] ?? 1, guess: this.guess }));
+    return this.blocks.map((block, i) => ({
+      block,
+      lines: this.lines[i] ?? 1,
+      guess: this.guess,
+      near: !(block instanceof Element && block.classList.contains(UNSEEN_BLOCK)),
+    }));
   }
 
   // How the field wraps: its text's width, and the average width of a
@@ -387,6 +446,17 @@ export class BodyField {
     const block = this.blocks[index];
     return block ? pointIn(block, offset) : [this.root, 0];
   }
+}
+
+/**
+ * Marks a block the selection spans: laid out, and seen from now on, so that
+ * a copy the page makes of it when splitting it is not hidden.
+ */
+function select(block: Element): boolean {
+  block.classList.add(SELECTED_BLOCK);
+  const unseen = block.classList.contains(UNSEEN_BLOCK);
+  block.classList.remove(UNSEEN_BLOCK);
+  return unseen;
 }
 
 /** The length of a line element holding one text or one line break; null for anything else. */

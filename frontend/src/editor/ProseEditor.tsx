@@ -191,7 +191,7 @@ export function ProseEditor(props: ProseEditorProps) {
   // the source of every later change.
   useLayoutEffect(() => {
     if (!loaded || !fieldRef.current) return;
-    const field = new BodyField(fieldRef.current);
+    const field = new BodyField(fieldRef.current, () => redraw());
     field.fill(latest.current.body);
     fieldRef.current.classList.toggle("empty", latest.current.body === "");
     latest.current.field = field;

@@ -9,7 +9,8 @@
 // Its blocks of lines follow the field's, one for one, each as high as the
 // field's block beside it: far from view neither is laid out
 // (content-visibility), and every line stays level with the field's however
-// much of either the page has laid out.
+// much of either the page has laid out. A block's lines are made only once
+// the field's block beside it has come near the view.
 
 import type { FieldBlock } from "./BodyField";
 import {
@@ -77,22 +78,23 @@ export class SegmentOverlay {
     change: Replacement | null = null,
     blocks: readonly FieldBlock[] = [],
   ): void {
-    const { lines, keys, starts, fades } = this.model.update(body, caret, options, change);
+    const { line, keys, starts, fades } = this.model.update(body, caret, options, change);
     const drawnLines = new Map<number, DrawnLine>();
     const drawnChunks = new Map<unknown, DrawnChunk>();
     const order: HTMLElement[] = [];
     lineSpans(
       blocks.map((block) => block.lines),
-      lines.length,
+      keys.length,
     ).forEach(({ from, to }, index) => {
       const fieldBlock = blocks[index];
       const key = fieldBlock?.block ?? index;
       const chunk = this.chunks.get(key) ?? newChunk(fieldBlock?.guess);
       const elements: HTMLElement[] = [];
-      for (let i = from; i < to; i++) {
+      // A block the field has not shown yet is drawn empty, at its height.
+      const end = fieldBlock?.near === false ? from : to;
+      for (let i = from; i < end; i++) {
         const lineKey = keys[i] ?? 0;
-        const line = lines[i] ?? { text: "", pieces: [] };
-        const drawn = this.drawLine(this.lines.get(lineKey), line, starts[i] ?? 0, fades);
+        const drawn = this.drawLine(this.lines.get(lineKey), line(i), starts[i] ?? 0, fades);
         drawnLines.set(lineKey, drawn);
         elements.push(drawn.element);
       }

@@ -125,24 +125,6 @@ function lineOf(starts: readonly number[], p: number): number {
   return low;
 }
 
-/**
- * The overlay's lines. With neither aid the text is one run per line; the
- * last line always ends with a zero-width space segment, so that a final
- * line feed gives the overlay the same height as the field.
- */
-export function overlayLines(
-  body: string,
-  caret: number,
-  options: OverlayOptions,
-  segments: readonly Segment[] = options.dimming || options.typewriter ? splitSentences(body) : [],
-): OverlayLine[] {
-  const view = viewOf(body, caret, options, segments);
-  const starts = lineStartsOf(body);
-  return starts.map((start, i) =>
-    buildLine(body, segments, view, start, starts[i + 1] ?? body.length, i === starts.length - 1),
-  );
-}
-
 const CHUNK = 256;
 
 /** The length of the longest common beginning of a and b. */
@@ -243,7 +225,14 @@ export function pieceFade(rule: FadeRule | null, start: number, end: number, cla
 }
 
 export interface OverlayDrawing {
-  lines: OverlayLine[];
+  /**
+   * Line `i`, made when first asked for: a chapter's lines far from view are
+   * not made until they are drawn. With neither aid a line is one run; the
+   * last line always ends with a zero-width space segment, so that a final
+   * line feed gives the overlay the same height as the field.
+   */
+  line: (i: number) => OverlayLine;
+  /** One per line, each staying with its line from drawing to drawing. */
   keys: number[];
   /** Where each line starts in the body. */
   starts: number[];
@@ -257,13 +246,25 @@ interface Drawn {
   segments: Segment[];
   starts: number[];
   view: View;
-  lines: OverlayLine[];
+  /** The lines made so far; the others are made from the body, segments and view above when asked for. */
+  lines: (OverlayLine | undefined)[];
   keys: number[];
+}
+
+/** Line `i` of a drawing, made and kept the first time it is asked for. */
+function lineOfDrawing(drawn: Drawn, i: number): OverlayLine {
+  const known = drawn.lines[i];
+  if (known) return known;
+  const { body, segments, view, starts } = drawn;
+  const next = starts[i + 1];
+  const made = buildLine(body, segments, view, starts[i] ?? 0, next ?? body.length, next === undefined);
+  drawn.lines[i] = made;
+  return made;
 }
 
 /**
  * The overlay's lines kept from one keystroke to the next: only the lines
- * whose text, segments, fading or marker changed are built again; the others
+ * whose text, segments, fading or marker changed are made again; the others
  * are the same objects as before, and each line has a key that stays with it
  * (a changed line takes the key of the line it replaces, so that it is
  * redrawn in place).
@@ -281,11 +282,12 @@ export class OverlayModel {
     const cut = options.dimming || options.typewriter;
     if (!was || was.options.dimming !== options.dimming || was.options.typewriter !== options.typewriter) {
       const segments = cut ? splitSentences(body) : [];
-      const lines = overlayLines(body, caret, options, segments);
-      const keys = lines.map(() => this.nextKey++);
       const starts = lineStartsOf(body);
-      this.drawn = { body, options, segments, starts, view: viewOf(body, caret, options, segments), lines, keys };
-      return { lines, keys, starts, fades: null };
+      const keys = starts.map(() => this.nextKey++);
+      const lines = starts.map(() => undefined);
+      const drawn: Drawn = { body, options, segments, starts, view: viewOf(body, caret, options, segments), lines, keys };
+      this.drawn = drawn;
+      return { line: (i) => lineOfDrawing(drawn, i), keys, starts, fades: null };
     }
 
     const before = was.body;
@@ -320,23 +322,23 @@ export class OverlayModel {
     const lastChangedBefore = same ? -1 : lineOf(was.starts, before.length - suffix);
     const shift = was.starts.length - starts.length;
 
-    const lines: OverlayLine[] = [];
+    // A line changed is made again when next asked for.
+    const lines: (OverlayLine | undefined)[] = [];
     const keys: number[] = [];
     for (let i = 0; i < starts.length; i++) {
       const lineStart = starts[i] ?? 0;
       const next = starts[i + 1];
-      const lineEnd = next ?? body.length;
       const oldIndex = i < firstChanged ? i : i > lastChanged ? i + shift : -1;
       const touched = dirty.some(([a, b]) => a < (next ?? body.length + 1) && b >= lineStart);
-      const kept = oldIndex >= 0 && !touched ? was.lines[oldIndex] : undefined;
-      lines.push(kept ?? buildLine(body, segments, view, lineStart, lineEnd, next === undefined));
+      lines.push(oldIndex >= 0 && !touched ? was.lines[oldIndex] : undefined);
       // A changed line takes the key of the old line at its place, if that changed too.
       const key = oldIndex >= 0 ? was.keys[oldIndex] : i <= lastChangedBefore ? was.keys[i] : undefined;
       keys.push(key ?? this.nextKey++);
     }
-    this.drawn = { body, options, segments, starts, view, lines, keys };
+    const drawn: Drawn = { body, options, segments, starts, view, lines, keys };
+    this.drawn = drawn;
     const edited = { start: prefix, end: body.length - suffix };
-    return { lines, keys, starts, fades: options.dimming && left ? { left, edited } : null };
+    return { line: (i) => lineOfDrawing(drawn, i), keys, starts, fades: options.dimming && left ? { left, edited } : null };
   }
 }
 

@@ -6,8 +6,8 @@ import {
   MAX_CHUNK_LINES as MAX,
   commonSuffix,
   OverlayModel,
+  type OverlayDrawing,
   pieceFade,
-  overlayLines,
   type OverlayLine,
   type OverlayOptions,
   resplitSentences,
@@ -31,7 +31,13 @@ function draw(lines: OverlayLine[]): string[] {
   );
 }
 
-describe("overlayLines", () => {
+/** Every line of a drawing. */
+const allLines = (drawing: OverlayDrawing) => drawing.keys.map((_, i) => drawing.line(i));
+
+/** The overlay's lines as drawn afresh. */
+const overlayLines = (body: string, caret: number, aids: OverlayOptions) => allLines(new OverlayModel().update(body, caret, aids));
+
+describe("drawing afresh", () => {
   it.each([
     {
       name: "no aid: one run per line, then the zero-width space",
@@ -171,8 +177,15 @@ describe("incremental drawing matches drawing afresh", () => {
         if (!reset && next() < 0.5) change = made;
       }
       const caret = Math.floor(next() * (text.length + 2));
-      const { lines, keys } = model.update(text, caret, options, change);
-      expect(lines, `step ${step}: ${JSON.stringify(text)} at ${caret}`).toEqual(overlayLines(text, caret, options));
+      const drawing = model.update(text, caret, options, change);
+      const { keys } = drawing;
+      // Lines are made when asked for: some steps ask for a few, leaving the
+      // others to be made in a later drawing.
+      const afresh = overlayLines(text, caret, options);
+      const asked = next() < 0.5 ? keys.map((_, i) => i) : keys.flatMap((_, i) => (next() < 0.3 ? [i] : []));
+      for (const i of asked) {
+        expect(drawing.line(i), `step ${step}: ${JSON.stringify(text)} at ${caret}, line ${i}`).toEqual(afresh[i]);
+      }
       expect(new Set(keys).size).toBe(keys.length);
       if (step > 0 && previousText === text) expect(keys).toEqual(previousKeys);
       previousText = text;
@@ -226,9 +239,10 @@ describe("fades", () => {
   function fading(before: string, caretBefore: number, after: string, caretAfter: number, aids: OverlayOptions): string[] {
     const model = new OverlayModel();
     model.update(before, caretBefore, aids);
-    const { lines, starts, fades } = model.update(after, caretAfter, aids);
+    const drawing = model.update(after, caretAfter, aids);
+    const { starts, fades } = drawing;
     const out: string[] = [];
-    lines.forEach((line, i) => {
+    allLines(drawing).forEach((line, i) => {
       let at = starts[i] ?? 0;
       for (const piece of line.pieces) {
         if ("marker" in piece) continue;
