@@ -31,7 +31,7 @@ start_x_session
 # The page's probe for a setting ("1", "bare:N" or "editable:N"), as a file
 # for OAKSCRIBE_PAGE_PROBE.
 typing_probe() {
-  local file=$work/probe-${1//:/-}.js
+  local file=$work/probe-${1//[:\/]/-}.js
   printf '%s("%s");\n' "$(cat bench/typing_probe.js)" "$1" >"$file"
   echo "$file"
 }
@@ -175,7 +175,7 @@ for words in "${sizes[@]}"; do
   book=$work/home/Documents/typing-$words
   make_book "$book" "$words"
   out=$work/app-$words.out
-  OAKSCRIBE_PAGE_PROBE=$(typing_probe 1) OAKSCRIBE_STARTUP_TIMING=1 "$program" >"$out" 2>"$work/app.err" &
+  OAKSCRIBE_PAGE_PROBE=$(typing_probe "floor:$book") OAKSCRIBE_STARTUP_TIMING=1 "$program" >"$out" 2>"$work/app.err" &
   app_pid=$!
   wait_for 60 find_window || { echo "no window" >&2; exit 1; }
   wait_for 60 has_line oakscribe-first-paint "$out" || { echo "no start screen" >&2; exit 1; }
@@ -203,9 +203,17 @@ for words in "${sizes[@]}"; do
   opened() { [ "$(grep -c '^oakscribe-open ' "$out" || true)" -gt "$opens" ]; }
   wait_for 120 opened || { echo "the chapter did not open" >&2; exit 1; }
   open_ms=$(grep '^oakscribe-open ' "$out" | tail -n1 | sed 's/.*"ms":\([0-9.]*\).*/\1/')
-  opening+=("$(printf '%-34s %8.0f %8.0f %8s %8s' "opening $words words" "$open_ms" "${floor_open[$words]:-0}" \
-    "$(read_and_split_ms "$book/manuscript/chapter-02.md")" "$(ratio "$open_ms" "${floor_open[$words]:-nan}")")")
   sleep 2
+  # The floor beside it: the same chapter through the same bridge, one screenful of it shown bare.
+  floors=$(grep -c '^oakscribe-floor ' "$out" || true)
+  xdotool key F6
+  more_floors() { [ "$(grep -c '^oakscribe-floor ' "$out" || true)" -gt "$floors" ]; }
+  bridge_ms=nan
+  wait_for 30 more_floors && bridge_ms=$(grep '^oakscribe-floor ' "$out" | tail -n1 | sed 's/.*"ms":\([0-9.]*\).*/\1/')
+  opening+=("$(printf '%-34s %8.0f %8.0f %8s %8s %8.0f %8s' "opening $words words" "$open_ms" "${floor_open[$words]:-0}" \
+    "$(read_and_split_ms "$book/manuscript/chapter-02.md")" "$(ratio "$open_ms" "${floor_open[$words]:-nan}")" \
+    "$bridge_ms" "$(ratio "$bridge_ms" "${floor_open[$words]:-nan}")")")
+  sleep 1
   for place in middle end; do
     xdotool mousemove --window "$window" 700 400 click 1
     sleep 0.3
@@ -228,8 +236,9 @@ done
 
 echo
 echo "opening, ms: the editor from the click to the text on screen; a bare editable element of"
-echo "the same words from the text in hand to it on screen; reading and splitting the file"
-printf '%-34s %8s %8s %8s %8s\n' "" editor editable "read+split" "ratio"
+echo "the same words from the text in hand to it on screen; reading and splitting the file;"
+echo "bridge: the chapter read through the bridge and its first screenful shown bare (the floor), and its ratio"
+printf '%-34s %8s %8s %8s %8s %8s %8s\n' "" editor editable "read+split" "ratio" bridge "ratio"
 printf '%s\n' "${opening[@]}"
 echo
 echo "saving, ms: from the page taking the last key at the end of the chapter until its file holds"

@@ -6,7 +6,8 @@
 // the first five keys), when the last key's frame was done and when the page
 // took the last key (milliseconds since the epoch). F8 puts the caret in the middle of the prose editor's
 // body, F9 at its end; F7 opens the manuscript's last document and prints an
-// "open" line with the time until its text is on screen. With the setting
+// "open" line with the time until its text is on screen; F6, with the setting
+// floor:<book folder>, prints a "floor" line (see showFloor). With the setting
 // bare:N the page is replaced by a bare text field holding N words, styled
 // like the body, as a yardstick.
 ((setting) => {
@@ -32,6 +33,44 @@
       else requestAnimationFrame(shown);
     };
     shown();
+  };
+  // The floor under opening a chapter ("floor:<book folder>", F6): the last
+  // chapter read through the same bridge, its title line dropped, and its
+  // first screenful shown in a bare element styled like the body, timed
+  // from the call to the frame that shows it.
+  const floorBook = /^floor:(.+)$/.exec(setting);
+  const readThroughBridge = (filename) => new Promise((resolve, reject) => {
+    const hooks = window.__oakscribe;
+    const settle = hooks.settle;
+    const id = 2 ** 30;
+    hooks.settle = (got, ok, payload) => {
+      if (got !== id) return settle(got, ok, payload);
+      hooks.settle = settle;
+      if (ok) resolve(payload);
+      else reject(new Error(String(payload)));
+    };
+    window.webkit.messageHandlers.oakscribe.postMessage(JSON.stringify({ id, op: "ReadChapter", args: [floorBook[1], filename] }));
+  });
+  const showFloor = async () => {
+    const start = performance.now();
+    const text = await readThroughBridge("chapter-02.md");
+    const lines = text.slice(text.indexOf("\n\n") + 2).split("\n");
+    const screen = document.createElement("div");
+    screen.style.cssText = "position:fixed;inset:0;z-index:1000;box-sizing:border-box;padding:20px 40px 32px;" +
+      "font:17px/1.8 Georgia,serif;white-space:pre-wrap;background:#111113;color:#d8d5ce;overflow:hidden";
+    let shown = 0;
+    for (const line of lines) {
+      if (shown > 4000) break;
+      const element = document.createElement("div");
+      element.append(line === "" ? document.createElement("br") : line);
+      screen.append(element);
+      shown += line.length + 1;
+    }
+    document.body.append(screen);
+    afterFrame((now) => {
+      post({ ms: now - start }, "floor");
+      screen.remove();
+    });
   };
   let times = [];
   let lastFrame = 0;
@@ -70,6 +109,11 @@
     getSelection().addRange(range);
   };
   addEventListener("keydown", (event) => {
+    if (event.key === "F6" && floorBook) {
+      event.preventDefault();
+      showFloor();
+      return;
+    }
     if (event.key === "F7") {
       event.preventDefault();
       openLast();
