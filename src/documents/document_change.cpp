@@ -4,10 +4,10 @@
 
 #include <mutex>
 
+#include "documents/content_stamp.h"
 #include "documents/doc_files.h"
 #include "documents/manuscript.h"
 #include "documents/text_form.h"
-#include "search/book_replace.h"
 #include "store/book_lock.h"
 
 namespace oak {

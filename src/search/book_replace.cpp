@@ -1,12 +1,11 @@
 #include "search/book_replace.h"
 
-#include <git2.h>
-
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 
+#include "documents/content_stamp.h"
 #include "documents/doc_files.h"
 #include "documents/manuscript_order.h"
 #include "documents/text_form.h"
@@ -242,15 +241,6 @@ Status writePlan(const std::string& path, Plan& plan) {
 }
 
 }  // namespace
-
-std::string contentStamp(std::string_view bytes) {
-  ensureGitLibrary();
-  git_oid id;
-  git_odb_hash(&id, bytes.data(), bytes.size(), GIT_OBJECT_BLOB);
-  char hex[GIT_OID_HEXSZ + 1];
-  git_oid_tostr(hex, sizeof hex, &id);
-  return std::to_string(bytes.size()) + ":" + hex;
-}
 
 Result<ReplacePreview> previewReplace(const std::string& path, const std::string& query,
                                       const std::string& replacement, const MatchOptions& options) {

@@ -72,9 +72,6 @@ Result<ReplaceOutcome> replaceInBook(Services& services, const std::string& path
                                      const std::vector<ReplaceChoice>& choices);
 Result<UndoOutcome> undoReplace(const std::string& path);
 
-// A fingerprint of a file's bytes: their length and hash.
-std::string contentStamp(std::string_view bytes);
-
 Result<ReplaceChoice> decodeReplaceChoice(const Json& j);
 void to_json(Json& j, const DocumentRef& v);
 void to_json(Json& j, const PreviewMatch& v);

@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "search/book_replace.h"
+#include "documents/content_stamp.h"
 #include "store/project.h"
 #include "support/project_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "search/book_replace.h"
+#include "documents/content_stamp.h"
 #include "store/book_lock.h"
 #include "support/project_fixture.h"
 

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "app/operation_table.h"
+#include "documents/content_stamp.h"
 #include "history/git_fixture.h"
 #include "history/git_history.h"
 #include "store/project.h"
