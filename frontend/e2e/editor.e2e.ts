@@ -244,11 +244,20 @@ it("redraws the overlay keystroke by keystroke exactly as it draws it afresh", a
   const drawsTheFieldsText = async () =>
     expect((await lines()).text).toBe((await bodyText(page)) + "\u200B");
 
+  // Fades are counted as they start: on a busy machine one may be over before the page is asked.
+  await page.evaluate(() => {
+    const animate = Element.prototype.animate;
+    Element.prototype.animate = function (this: Element, ...args: Parameters<Element["animate"]>) {
+      document.body.dataset.fadesStarted = String(Number(document.body.dataset.fadesStarted ?? 0) + 1);
+      return animate.apply(this, args);
+    };
+  });
+
   // Edits that change lines, join them, split them and cross sentences and blocks.
   await caretAt(40);
   await page.keyboard.type("Inserted. More");
   // The sentence left behind fades out, the new one fades in.
-  expect(await page.evaluate(() => document.getAnimations().length)).toBeGreaterThan(0);
+  expect(Number(await page.evaluate(() => document.body.dataset.fadesStarted ?? 0))).toBeGreaterThan(0);
   await page.keyboard.press("Enter");
   await page.keyboard.press("Enter");
   await page.keyboard.type("A new paragraph.");
