@@ -454,6 +454,26 @@ it("undoes a Tab, and redoes it, from the keyboard", async () => {
   expect(readFileSync(chapterFile(project), "utf8")).toBe("# Chapter 1\n\n\tIndented.");
 });
 
+it("places a second Tab at the caret in a loaded chapter's line that already holds one", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const project = await createBook(app, "My Novel");
+  // Loaded from its file, the lines stand in one block of lines; the page
+  // puts a typed tab in an element of its own inside the line.
+  await app.call("WriteChapter", project, "chapter-01.md", "# Chapter 1\n\nline one\nline two\nline three");
+  await page.reload();
+  await app.queueDialogAnswers([project]);
+  await page.getByRole("button", { name: "Open Project" }).click();
+  await expect.poll(() => bodyText(page)).toBe("line one\nline two\nline three");
+  await selectBody(page, 15);
+  await page.keyboard.press("Tab");
+  await page.keyboard.type("X");
+  await page.keyboard.press("Tab");
+  expect(await bodySelection(page)).toEqual([18, 18, "line one\nline t\tX\two\nline three"]);
+  await page.getByText("Saved", { exact: true }).waitFor();
+  expect(readFileSync(chapterFile(project), "utf8")).toBe("# Chapter 1\n\nline one\nline t\tX\two\nline three");
+});
+
 it("names its fields and reads out the save state, even with the status bar hidden", async () => {
   const app = await startApp();
   const { page } = app;

@@ -430,13 +430,7 @@ export class BodyField {
     const index = block ? this.index.get(block) : undefined;
     if (!block || index === undefined) return 0;
     const length = this.texts[index]?.length ?? 0;
-    let within = offsetInLines(block, node, offset);
-    if (within === null) {
-      const range = document.createRange();
-      range.setStart(block, 0);
-      range.setEnd(node, offset);
-      within = contentsText(range.cloneContents()).text.length;
-    }
+    const within = offsetInLines(block, node, offset) ?? offsetIn(block, node, offset);
     return blockStart(this.texts, index) + Math.min(within, length);
   }
 
@@ -484,6 +478,45 @@ function offsetInLines(block: Node, node: Node, offset: number): number | null {
     at += length + 1;
   }
   return null;
+}
+
+/**
+ * The offset into a block's text of the page's point (`node`, `offset`),
+ * read as contentsText reads it. The line the point is in stays open: a copy
+ * of the block up to the point would close it with a line feed that lies
+ * after the point.
+ */
+function offsetIn(block: Node, node: Node, offset: number): number {
+  const before = node instanceof Text ? null : (node.childNodes[offset] ?? null);
+  let at = 0;
+  let lineOpen = false;
+  // True once the point is reached.
+  const walk = (parent: Node): boolean => {
+    for (let child = parent.firstChild; child; child = child.nextSibling) {
+      if (child === before) return true;
+      if (child instanceof Text) {
+        if (child === node) {
+          at += offset;
+          return true;
+        }
+        if (child.length === 0) continue;
+        at += child.length;
+        lineOpen = true;
+      } else if (child.nodeName === "BR") {
+        at += 1;
+        lineOpen = false;
+      } else if (isBlock(child)) {
+        if (lineOpen) (at += 1), (lineOpen = false);
+        if (walk(child)) return true;
+        if (lineOpen) (at += 1), (lineOpen = false);
+      } else if (walk(child)) {
+        return true;
+      }
+    }
+    return parent === node;
+  };
+  walk(block);
+  return at;
 }
 
 /** The page's point at `offset` into a block's text, read as contentsText reads it. */
