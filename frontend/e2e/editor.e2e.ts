@@ -180,22 +180,26 @@ it("draws the overlay exactly where the field's own letters are", async () => {
     await body(page).evaluate((field, top) => {
       field.scrollTop = top;
     }, scroll);
-    await page.waitForTimeout(100);
-    const drawn = await box.screenshot();
-    // A constructed sheet: the page's security policy refuses inline <style>.
-    const style = await page.evaluateHandle(() => {
-      const sheet = new CSSStyleSheet();
-      sheet.replaceSync(
-        ".prose-editor .segment-overlay { visibility: hidden } .prose-editor .editor-body { color: var(--text) !important }",
-      );
-      document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
-      return sheet;
-    });
-    const own = await box.screenshot();
-    await style.evaluate((sheet: CSSStyleSheet) => {
-      document.adoptedStyleSheets = document.adoptedStyleSheets.filter((s) => s !== sheet);
-    });
-    expect(drawn.equals(own), `overlay out of line at scroll ${scroll}`).toBe(true);
+    // The overlay fills the blocks that come into view a frame or more after
+    // the field shows them: on a busy machine that can take a while.
+    const inLine = async () => {
+      const drawn = await box.screenshot();
+      // A constructed sheet: the page's security policy refuses inline <style>.
+      const style = await page.evaluateHandle(() => {
+        const sheet = new CSSStyleSheet();
+        sheet.replaceSync(
+          ".prose-editor .segment-overlay { visibility: hidden } .prose-editor .editor-body { color: var(--text) !important }",
+        );
+        document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+        return sheet;
+      });
+      const own = await box.screenshot();
+      await style.evaluate((sheet: CSSStyleSheet) => {
+        document.adoptedStyleSheets = document.adoptedStyleSheets.filter((s) => s !== sheet);
+      });
+      return drawn.equals(own);
+    };
+    await expect.poll(inLine, { message: `overlay out of line at scroll ${scroll}`, timeout: 5000 }).toBe(true);
   }
 });
 
