@@ -96,7 +96,8 @@ const std::string kMetaName = "project.json";
 
 std::string bookFormat(const fs::path& root) {
   auto meta = readProjectMeta(root);
-  return meta && meta->manuscriptFormat == "txt" ? "txt" : "md";
+  // The reader has already made any format but "txt" into "md".
+  return meta ? meta->manuscriptFormat : "md";
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ Status checkReplacement(const std::string& replacement) {
 Result<std::string> bookFormat(const std::string& path) {
   auto meta = readProjectMeta(path);
   if (!meta) return fail(meta.error());
-  return meta->manuscriptFormat == "txt" ? "txt" : "md";
+  return meta->manuscriptFormat;
 }
 
 // Chapters in the writer's order, then scenes in theirs.
