@@ -7,7 +7,8 @@ import { changeBehindViews } from "../shared/change-behind-views";
 import { errorMessage } from "../shared/errors";
 import { useWhileShown } from "../shared/load";
 import { counted } from "./hit-lines";
-import { isBlankQuery, wellFormed } from "./query";
+import { wellFormed } from "../bridge/transport";
+import { isBlankQuery } from "./query";
 import { documentWarnings, replacedLines, restoredLines } from "./replace-outcome";
 import {
   documentBox,

@@ -8,13 +8,6 @@ export function isBlankQuery(query: string): boolean {
   return trimSpace(query) === "";
 }
 
-const loneSurrogate = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
-
-/** Well-formed text: a lone surrogate cannot cross the bridge as UTF-8, so it becomes U+FFFD. */
-export function wellFormed(text: string): string {
-  return text.replace(loneSurrogate, "\uFFFD");
-}
-
 // The switches stay as the writer left them until the app ends.
 let optionsInUse: SearchOptions = defaultSearchOptions;
 

@@ -8,7 +8,8 @@ import type { SearchOptions } from "../model/find";
 import type { SearchHit } from "../bridge/records";
 import { sectionKeys, type SectionKey } from "../model/sections";
 import { useLoad } from "../shared/load";
-import { isBlankQuery, wellFormed } from "./query";
+import { wellFormed } from "../bridge/transport";
+import { isBlankQuery } from "./query";
 
 /** A hit whose section the shell knows. */
 export type PanelHit = Omit<SearchHit, "section"> & { section: SectionKey };

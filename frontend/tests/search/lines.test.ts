@@ -1,7 +1,8 @@
 // The panel's plain lines and the query it sends.
 import { describe, expect, it } from "vitest";
 import { countsLine, kindLine } from "../../src/search/hit-lines";
-import { isBlankQuery, wellFormed } from "../../src/search/query";
+import { wellFormed } from "../../src/bridge/transport";
+import { isBlankQuery } from "../../src/search/query";
 import { documentWarnings, replacedLines, restoredLines } from "../../src/search/replace-outcome";
 
 describe("the query sent", () => {
