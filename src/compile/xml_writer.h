@@ -24,7 +24,6 @@ class XmlWriter {
   std::string& out_;
   std::vector<std::string> open_;
   bool inStartTag_ = false;
-  bool hasContent_ = false;
 };
 
 // `text` escaped for XML text or a double-quoted attribute, with forbidden

@@ -3,6 +3,7 @@
 // are added in order; `storedFirst` is written uncompressed (EPUB's and
 // ODT's "mimetype" must be the first entry and stored).
 #include <filesystem>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@ class ZipPackage {
   explicit ZipPackage(zip_t* zip, std::filesystem::path file);
   zip_t* zip_ = nullptr;
   std::filesystem::path file_;
+  std::list<std::string> kept_;  // libzip reads them only at commit
 };
 
 }  // namespace oak::compile
