@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/support.h"
+#include "compile/compile_book.h"
 #include "documents/document_change.h"
 #include "documents/manuscript.h"
 #include "documents/planning_files.h"
@@ -76,6 +77,20 @@ template <>
 struct Decoder<ReplaceChoice> {
   static std::string kind() { return "record"; }
   static Result<ReplaceChoice> decode(const Json& j) { return decodeReplaceChoice(j); }
+};
+
+template <>
+struct Decoder<compile::CompileSettings> {
+  static std::string kind() { return "record"; }
+  static Result<compile::CompileSettings> decode(const Json& j) {
+    return compile::decodeCompileSettings(j);
+  }
+};
+
+template <>
+struct Decoder<compile::Contact> {
+  static std::string kind() { return "record"; }
+  static Result<compile::Contact> decode(const Json& j) { return compile::decodeContact(j); }
 };
 
 template <class T>
@@ -240,6 +255,9 @@ OperationTable::OperationTable(Services& services) : services_(services) {
   add("SaveProjectMeta", saveProjectMeta, {checkBookPath, saveFailure});
   add("SetManuscriptFormat", setManuscriptFormat);
   add("ExportManuscript", exportManuscript);
+  add("ReadCompileSettings", compile::readCompileSettings);
+  add("WriteCompileSettings", compile::writeCompileSettings);
+  add("Compile", compile::compileBook);
   add("ListChapters", listChapters);
   add("ReadChapter", readChapter);
   add("WriteChapter", writeChapterStamped);

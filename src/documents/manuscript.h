@@ -34,6 +34,11 @@ Result<std::string> promoteSceneToChapter(Services& services, const std::string&
 Result<ProjectMeta> setManuscriptFormat(Services& services, Progress& progress,
                                         const std::string& path, const std::string& format);
 
+// The name a file made of the whole manuscript is offered under, before its
+// extension: the project's name as a slug, "manuscript" for one without
+// letters or digits.
+std::string manuscriptFileStem(const std::string& projectName);
+
 // Asks where the export goes: the path written, or "" when the writer
 // cancels.
 Result<std::string> exportManuscript(Services& services, const std::string& path,

@@ -19,18 +19,6 @@ std::string upperCase(const std::string& text) {
   return upper ? std::string(upper.get()) : text;
 }
 
-// Chapter file name -> trimmed part label; blank labels count for nothing,
-// and a later part before the same chapter wins.
-std::map<std::string, std::string> partLabels(const fs::path& project) {
-  std::map<std::string, std::string> labels;
-  ManuscriptOrder order = readManuscriptOrder(project);
-  for (const ManuscriptPart& part : order.parts.value_or(std::vector<ManuscriptPart>{})) {
-    std::string label(trimSpace(part.label));
-    if (!label.empty()) labels[part.before] = std::move(label);
-  }
-  return labels;
-}
-
 struct ExportPlan {
   std::string projectFormat;  // how chapter files are read
   std::string exportFormat;   // how the export is written
@@ -67,12 +55,15 @@ Result<std::string> assembleManuscript(const fs::path& project,
 }
 
 std::string defaultExportName(const std::string& projectName, const std::string& format) {
-  std::string slug = slugify(projectName);
-  if (slug == "untitled-project") slug = "manuscript";
-  return slug + (format == "txt" ? ".txt" : ".md");
+  return manuscriptFileStem(projectName) + (format == "txt" ? ".txt" : ".md");
 }
 
 }  // namespace
+
+std::string manuscriptFileStem(const std::string& projectName) {
+  std::string slug = slugify(projectName);
+  return slug == "untitled-project" ? "manuscript" : slug;
+}
 
 Result<std::string> exportManuscript(Services& services, const std::string& path,
                                      const std::string& format) {

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "core/json.h"
+#include "core/text.h"
 
 namespace oak {
 
@@ -59,6 +60,16 @@ Status writeManuscriptOrder(const fs::path& project, const ManuscriptOrder& orde
   j["scenes"] = listOrNull(order.scenes);
   j["parts"] = listOrNull(order.parts);
   return writeBookFile(manuscriptOrderPath(project), encodeJSON(j));
+}
+
+std::map<std::string, std::string> partLabels(const fs::path& project) {
+  std::map<std::string, std::string> labels;
+  ManuscriptOrder order = readManuscriptOrder(project);
+  for (const ManuscriptPart& part : order.parts.value_or(std::vector<ManuscriptPart>{})) {
+    std::string label(trimSpace(part.label));
+    if (!label.empty()) labels[part.before] = std::move(label);
+  }
+  return labels;
 }
 
 void sortDocsByOrder(std::vector<ChapterInfo>& docs, const std::vector<std::string>& order) {

@@ -2,6 +2,7 @@
 // manuscript/order.json: the writer's order of chapters and scenes and the
 // part dividers. Lists never set stay absent and are written as null.
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,6 +35,11 @@ class ManuscriptOrderWriter {
  private:
   std::mutex mu_;
 };
+
+// Chapter file name -> trimmed part label, as the export and the compile
+// print them; blank labels count for nothing, and a later part before the
+// same chapter wins.
+std::map<std::string, std::string> partLabels(const fs::path& project);
 
 // Listed names first in their order (the last appearance counts), then the
 // others by file name.

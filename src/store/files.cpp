@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 #include <random>
+#include <utility>
 
 #include "store/file_changes.h"
 
@@ -93,13 +94,66 @@ Status writeAtomicIn(int folderFd, const std::string& name, std::string_view dat
   return {};
 }
 
+namespace {
+
+fs::path folderOf(const fs::path& path) {
+  return path.parent_path().empty() ? fs::path(".") : path.parent_path();
+}
+
+}  // namespace
+
 Status writeFileAtomic(const fs::path& path, std::string_view data) {
-  fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  fs::path folder = folderOf(path);
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return fail(systemError("open", folder.string(), errno));
   Status written = writeAtomicIn(fd, path.filename().string(), data, path);
   ::close(fd);
   return written;
+}
+
+Result<PendingFile> PendingFile::beside(const fs::path& target) {
+  fs::path folder = folderOf(target);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(systemError("open", folder.string(), errno));
+  auto temp = createTempIn(fd, target);
+  if (!temp) {
+    ::close(fd);
+    return fail(temp.error());
+  }
+  ::close(temp->fd);
+  return PendingFile(fd, std::move(temp->path), target);
+}
+
+PendingFile::PendingFile(int folderFd, std::string temp, fs::path target)
+    : folderFd_(folderFd), temp_(std::move(temp)), target_(std::move(target)) {}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : folderFd_(std::exchange(other.folderFd_, -1)),
+      temp_(std::exchange(other.temp_, {})),
+      target_(std::move(other.target_)) {}
+
+PendingFile::~PendingFile() {
+  if (folderFd_ < 0) return;
+  if (!temp_.empty()) ::unlinkat(folderFd_, temp_.c_str(), 0);
+  ::close(folderFd_);
+}
+
+fs::path PendingFile::path() const { return folderOf(target_) / temp_; }
+
+Status PendingFile::commit() {
+  const std::string shown = target_.string();
+  int fd = ::openat(folderFd_, temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return fail(systemError("open", shown, errno));
+  const bool synced = ::fsync(fd) == 0;
+  const int err = errno;
+  ::close(fd);
+  if (!synced) return fail(systemError("sync", shown, err));
+  if (::renameat(folderFd_, temp_.c_str(), folderFd_, target_.filename().c_str()) != 0) {
+    return fail(systemError("rename", shown, errno));
+  }
+  temp_.clear();
+  fileChanged(target_);
+  return {};
 }
 
 std::string encodeJSON(const Json& value) {

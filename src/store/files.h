@@ -23,6 +23,26 @@ Status writeAtomicIn(int folderFd, const std::string& name, std::string_view dat
 // Whether the name is one those two give their temporary files.
 bool isAtomicWriteTemp(std::string_view name);
 
+// The same for a writer that streams into a file by its path: it writes to
+// path(), then commit() flushes that to disk and renames it over the
+// target. Dropped without a commit, the temporary file is removed and the
+// target stays as it was.
+class PendingFile {
+ public:
+  static Result<PendingFile> beside(const fs::path& target);
+  PendingFile(PendingFile&& other) noexcept;
+  PendingFile& operator=(PendingFile&&) = delete;
+  ~PendingFile();
+  fs::path path() const;
+  Status commit();
+
+ private:
+  PendingFile(int folderFd, std::string temp, fs::path target);
+  int folderFd_ = -1;
+  std::string temp_;  // a bare name in the target's folder; "" once committed
+  fs::path target_;
+};
+
 // Two-space indentation, one final line feed, <>& and U+2028/U+2029 escaped,
 // invalid UTF-8 as U+FFFD.
 std::string encodeJSON(const Json& value);

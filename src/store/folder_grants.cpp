@@ -19,10 +19,16 @@ Result<fs::path> configFolder() {
 
 }  // namespace
 
-Result<fs::path> bookmarksPath() {
+Result<fs::path> appConfigFolder() {
   auto folder = configFolder();
   if (!folder) return fail(folder.error());
-  return *folder / "com.oakscribe" / "bookmarks.json";
+  return *folder / "com.oakscribe";
+}
+
+Result<fs::path> bookmarksPath() {
+  auto folder = appConfigFolder();
+  if (!folder) return fail(folder.error());
+  return *folder / "bookmarks.json";
 }
 
 FolderGrants loadBookmarks() {

@@ -29,8 +29,10 @@ class BookmarkPlatform {
 // Folder path -> bookmark data (raw bytes).
 using FolderGrants = std::map<std::string, std::string>;
 
-// <configuration folder>/com.oakscribe/bookmarks.json; the configuration
-// folder is $XDG_CONFIG_HOME, else $HOME/.config.
+// <configuration folder>/com.oakscribe, the application's own settings; the
+// configuration folder is $XDG_CONFIG_HOME, else $HOME/.config.
+Result<fs::path> appConfigFolder();
+// bookmarks.json in that folder.
 Result<fs::path> bookmarksPath();
 // Empty when the file is missing or unreadable; entries that do not decode
 // are left out.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 
+#include "compile/compile_book.h"
 #include "core/records.h"
 #include "search/book_replace.h"
 #include "search/book_search.h"
@@ -56,6 +57,10 @@ const std::map<std::string, Json>& encodedRecords() {
         {"ReplaceChoice", Json(choice)},
         {"ReplaceOutcome", Json(ReplaceOutcome{.changed = {DocumentRef{}}})},
         {"UndoReplaceOutcome", Json(UndoOutcome{.changed = {DocumentRef{}}})},
+        {"CompileSettings", Json(compile::CompileSettings{})},
+        {"CompileContact", Json(compile::Contact{.addressLines = {"1 Lane"}})},
+        {"CompileSetup", Json(compile::CompileSetup{})},
+        {"CompileOutcome", Json(compile::CompileOutcome{})},
     };
   }();
   return records;

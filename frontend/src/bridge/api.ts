@@ -4,6 +4,10 @@ import { call, callWatched } from "./call";
 import type { Watch } from "./transport";
 import type {
   ChapterInfo,
+  CompileContact,
+  CompileOutcome,
+  CompileSettings,
+  CompileSetup,
   GitCommitInfo,
   GitHubAccount,
   GitHubLogin,
@@ -44,6 +48,19 @@ export const api = {
   SetManuscriptFormat: (path: string, format: string, watch: Watch = {}) =>
     watched<ProjectMeta>("SetManuscriptFormat", [path, format], watch),
   ExportManuscript: (path: string, format: string) => op<string>("ExportManuscript", path, format),
+
+  // Compile
+  ReadCompileSettings: (path: string) => op<CompileSetup>("ReadCompileSettings", path),
+  /** Writes compile.json (making its identifier once) and the contact block; answers them as read back. */
+  WriteCompileSettings: (path: string, settings: CompileSettings, contact: CompileContact) =>
+    op<CompileSetup>("WriteCompileSettings", path, settings, contact),
+  /**
+   * Watched: asks where the file goes, then reports "Compiling… N of M chapters";
+   * aborting stops it between chapters and leaves no file (an old one untouched).
+   * Null when the writer cancelled the dialog.
+   */
+  Compile: (path: string, settings: CompileSettings, watch: Watch = {}) =>
+    watched<CompileOutcome | null>("Compile", [path, settings], watch),
   ListChapters: (path: string) => op<ChapterInfo[]>("ListChapters", path),
   ReadChapter: (path: string, filename: string) => op<string>("ReadChapter", path, filename),
   /** Answers the stamp of the bytes written, for a later WriteDocumentChange. */

@@ -201,3 +201,44 @@ export interface UndoReplaceOutcome {
   /** Edited since the replace, and left alone. */
   changed: DocumentRef[];
 }
+
+/** compile.json: a blank text field stands for its default, given in CompileSetup.defaults. */
+export interface CompileSettings {
+  /** "docx", "odt", "epub" or "pdf". */
+  format: string;
+  /** "manuscript" or "book". */
+  preset: string;
+  titlePage: boolean;
+  /** What a scene break is drawn as. */
+  sceneBreak: string;
+  font: string;
+  /** Of the running header. */
+  surname: string;
+  shortTitle: string;
+  /** BCP 47, e.g. "en-GB". */
+  language: string;
+  /** "urn:uuid:…", made once when first written, then kept. */
+  identifier: string;
+}
+
+/** The manuscript title page's contact block: kept in the user's own settings, never in the book. */
+export interface CompileContact {
+  realName: string;
+  addressLines: string[];
+  email: string;
+  phone: string;
+}
+
+export interface CompileSetup {
+  settings: CompileSettings;
+  contact: CompileContact;
+  /** What each blank field of settings stands for in this book (font: the preset's). */
+  defaults: CompileSettings;
+}
+
+export interface CompileOutcome {
+  /** The file written. */
+  path: string;
+  /** To show the writer, e.g. "compiled 12 chapters; the font “X” is not installed, so “Y” was used". */
+  message: string;
+}
