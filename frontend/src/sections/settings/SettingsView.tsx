@@ -11,6 +11,7 @@ import { errorMessage } from "../../shared/errors";
 import { useWhileShown } from "../../shared/load";
 import type { SectionProps } from "../../shared/section-props";
 import { Collapsible } from "./Collapsible";
+import { CompilePanel } from "./compile/CompilePanel";
 import { FocusRows } from "./FocusRows";
 import {
   draftAfterSwitch,
@@ -203,6 +204,10 @@ export function SettingsView({ project, onMetaSaved }: SectionProps) {
             </button>
           </div>
           {exportMessage && <p className="settings-export-message">{exportMessage}</p>}
+        </Collapsible>
+
+        <Collapsible title="Compile">
+          <CompilePanel path={path} title={draft.name} author={draft.author} />
         </Collapsible>
 
         <Collapsible title="Backup & version history">
