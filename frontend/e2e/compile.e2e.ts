@@ -1,6 +1,6 @@
 import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
-import { mkdir, readFile, readdir } from "node:fs/promises";
+import { mkdir, readFile, readdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { expect, it } from "vitest";
@@ -91,3 +91,27 @@ it("writes nothing when the save dialog is cancelled", async () => {
   expect(existsSync(join(book, "compile.json"))).toBe(false);
 });
 
+it("shows how far a long compile has got, and a cancel leaves no file", async () => {
+  const app = await startApp();
+  const { page } = app;
+  const book = await createBook(app, "Long Haul");
+  // 200 chapters of 5,000 words: long enough as a PDF to be stopped half-way.
+  const paragraph = "The tide turned and the *boats* came home along the grey shore. ".repeat(50);
+  const chapter = (n: number) => `# Chapter ${n}\n\n${`${paragraph}\n\n`.repeat(10)}`;
+  for (let n = 1; n <= 200; n++) {
+    await writeFile(join(book, "manuscript", `chapter-${String(n).padStart(2, "0")}.md`), chapter(n));
+  }
+  await openCompile(page);
+  await page.getByLabel("Format").selectOption({ label: "PDF" });
+  const folder = join(app.home, "Out");
+  await mkdir(folder);
+  await app.queueDialogAnswers([join(folder, "Long Haul.pdf")]);
+
+  await compileButton(page).click();
+  await page.getByText(/^Compiling… [1-9]\d* of 200 chapters$/).waitFor();
+  expect(await compileButton(page).isDisabled()).toBe(true);
+  await page.getByRole("button", { name: "Cancel" }).click();
+  await page.getByText("Compile cancelled — nothing was written.").waitFor();
+  expect(await compileButton(page).isEnabled()).toBe(true);
+  expect(await readdir(folder)).toEqual([]);
+});
