@@ -25,6 +25,9 @@ if(TARGET oakscribe)
   add_test(NAME desktop_landing
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop/landing.sh $<TARGET_FILE:oakscribe>)
   set_tests_properties(desktop_landing PROPERTIES TIMEOUT 300)
+  add_test(NAME desktop_compile
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop/compile.sh $<TARGET_FILE:oakscribe> ${CMAKE_BINARY_DIR})
+  set_tests_properties(desktop_compile PROPERTIES TIMEOUT 300)
   # Installed as `make install` and packaged as `make package` do.
   add_test(NAME desktop_install
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop/install.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
