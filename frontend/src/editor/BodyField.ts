@@ -15,8 +15,10 @@
 // Until a block has first come near the view it is hidden outright: the page
 // lays out every block it has not yet judged near or far when asked for a
 // layout before its first frame, which cost a long chapter most of its opening.
+// Such a block holds its lines as one text until then, and a block of long
+// paragraphs holds fewer lines, so that what opens is about what is shown.
 
-import { blockAt, blockEdit, blockStart, estimatedHeight, type Wrapping } from "./blocks";
+import { blockAt, blockEdit, blockSizes, blockStart, estimatedHeight, type Wrapping } from "./blocks";
 import type { Replacement } from "../model/text-edit";
 
 const BLOCK_TAGS = new Set(["DIV", "P"]);
@@ -26,6 +28,8 @@ function isBlock(node: Node): boolean {
 }
 
 const LINES_PER_BLOCK = 64;
+// About a screenful of prose: a block of long paragraphs holds fewer lines.
+const BLOCK_CHARACTERS = 2048;
 
 /** An element showing one line; an empty one holds a line break so that it keeps its height. */
 function lineBlock(text: string): HTMLElement {
@@ -71,6 +75,19 @@ const SELECTED_BLOCK = "selected-block";
 const UNSEEN_BLOCK = "unseen-block";
 // How far beyond the view a block counts as near: a screenful either way.
 const NEAR_MARGIN = "100% 0px";
+
+/**
+ * A block not yet near the view: its lines as one text, which the page
+ * copies, selects and searches as it does the lines, but holds as one node
+ * where a chapter's thousands of line elements each cost it style and a
+ * box when opened. It is split into its lines once it comes near.
+ */
+function unseenBlock(text: string): HTMLElement {
+  const block = document.createElement("div");
+  block.className = UNSEEN_BLOCK;
+  if (text !== "") block.append(text);
+  return block;
+}
 
 /** The text of `node`'s contents: line breaks and inner blocks as line feeds. */
 function contentsText(node: Node): { text: string; endsWithBreak: boolean } {
@@ -167,6 +184,15 @@ export class BodyField {
 
   private readonly onSelectionChange = () => this.drawSelectedBlocks();
 
+  /**
+   * Marks a block the selection spans: laid out, and seen from now on, so that
+   * a copy the page makes of it when splitting it is not hidden.
+   */
+  private selectBlock(block: Element): boolean {
+    block.classList.add(SELECTED_BLOCK);
+    return this.reveal(block);
+  }
+
   // The blocks from position `from` to `to` laid out before a selection is
   // placed there: the page places a selection by the layout it has, and
   // would move one in a block not laid out to the nearest line that is.
@@ -174,7 +200,7 @@ export class BodyField {
     const last = blockAt(this.texts, to).index + 1;
     for (let i = blockAt(this.texts, from).index - 1; i <= last; i++) {
       const block = this.blocks[i];
-      if (block instanceof Element && select(block)) this.shownNow();
+      if (block instanceof Element && this.selectBlock(block)) this.shownNow();
     }
   }
 
@@ -194,10 +220,40 @@ export class BodyField {
     for (const { target, isIntersecting } of entries) {
       if (!isIntersecting) continue;
       this.nearness.unobserve(target);
-      shown = target.classList.contains(UNSEEN_BLOCK) || shown;
-      target.classList.remove(UNSEEN_BLOCK);
+      shown = this.reveal(target) || shown;
     }
     if (shown) this.onNear();
+  }
+
+  /** Shows a block not seen yet in its lines; false when it was shown already. */
+  private reveal(block: Element): boolean {
+    if (!block.classList.contains(UNSEEN_BLOCK)) return false;
+    const index = this.index.get(block);
+    if (index !== undefined) this.splitLines(block, this.texts[index] ?? "");
+    block.classList.remove(UNSEEN_BLOCK);
+    return true;
+  }
+
+  // Outside the page's undo history and the edits read from its mutations:
+  // the text stays the same. A selection in the block stays where it was.
+  private splitLines(block: Element, text: string): void {
+    const selection = document.getSelection();
+    const ends: [Node | null, number][] = selection
+      ? [
+          [selection.anchorNode, selection.anchorOffset],
+          [selection.focusNode, selection.focusOffset],
+        ]
+      : [];
+    const offsets = ends.map(([node, offset]) => (node && block.contains(node) ? offsetIn(block, node, offset) : null));
+    this.delivered.push(...this.observer.takeRecords());
+    block.replaceChildren(...text.split("\n").map(lineBlock));
+    this.observer.takeRecords();
+    if (!selection || offsets.every((offset) => offset === null)) return;
+    const [anchor, focus] = ends.map(([node, offset], i): [Node, number] => {
+      const within = offsets[i];
+      return within === null || within === undefined ? [node ?? this.root, offset] : pointIn(block, within);
+    });
+    if (anchor && focus) selection.setBaseAndExtent(anchor[0], anchor[1], focus[0], focus[1]);
   }
 
   // The blocks the selection spans, and one on either side, are laid out
@@ -222,41 +278,32 @@ export class BodyField {
     for (const drawn of this.root.querySelectorAll(`:scope > .${SELECTED_BLOCK}`)) {
       if (!selected.has(drawn)) drawn.classList.remove(SELECTED_BLOCK);
     }
-    for (const block of selected) if (!block.classList.contains(SELECTED_BLOCK) && select(block)) this.shownNow();
+    for (const block of selected) {
+      if (!block.classList.contains(SELECTED_BLOCK) && this.selectBlock(block)) this.shownNow();
+    }
   }
 
   /** Shows `text`, one element per line in blocks of lines, outside the field's undo history. */
   fill(text: string): void {
     const lines = text.split("\n");
-    this.texts = [];
-    this.lines = [];
-    this.blocks = [];
-    for (let at = 0; at < lines.length; at += LINES_PER_BLOCK) {
-      const block = lines.slice(at, at + LINES_PER_BLOCK);
-      this.texts.push(block.join("\n"));
-      this.lines.push(block.length);
-      this.blocks.push(linesBlock(block));
-    }
+    const blockLines: string[][] = [];
+    let at = 0;
+    for (const size of blockSizes(lines, LINES_PER_BLOCK, BLOCK_CHARACTERS)) blockLines.push(lines.slice(at, (at += size)));
+    this.texts = blockLines.map((block) => block.join("\n"));
+    this.lines = blockLines.map((block) => block.length);
     // Every block is taken to be of the average height until drawn, which
     // keeps the field's whole height about right.
-    this.guess = estimatedHeight(lines, this.wrapping()) / this.blocks.length;
+    this.guess = estimatedHeight(lines, this.wrapping()) / blockLines.length;
     this.root.style.setProperty(GUESS_VARIABLE, `${this.guess}px`);
-    this.hideUnseen();
+    // The field opens at its top: the blocks of its first two screenfuls are
+    // shown at once, the others once they come near the view.
+    const shown = Math.ceil((2 * this.root.clientHeight) / Math.max(this.guess, 1));
+    this.blocks = blockLines.map((block, i) => (i < shown ? linesBlock(block) : unseenBlock(this.texts[i] ?? "")));
+    this.nearness.disconnect();
+    for (const block of this.blocks.slice(shown)) if (block instanceof Element) this.nearness.observe(block);
     this.root.replaceChildren(...this.blocks);
     this.reindex();
     this.records();
-  }
-
-  // The field opens at its top: the blocks of its first two screenfuls are
-  // shown at once, the others once they come near the view.
-  private hideUnseen(): void {
-    this.nearness.disconnect();
-    const shown = Math.ceil((2 * this.root.clientHeight) / Math.max(this.guess, 1));
-    this.blocks.forEach((block, i) => {
-      if (i < shown || !(block instanceof Element)) return;
-      block.classList.add(UNSEEN_BLOCK);
-      this.nearness.observe(block);
-    });
   }
 
   private records(): MutationRecord[] {
@@ -440,17 +487,6 @@ export class BodyField {
     const block = this.blocks[index];
     return block ? pointIn(block, offset) : [this.root, 0];
   }
-}
-
-/**
- * Marks a block the selection spans: laid out, and seen from now on, so that
- * a copy the page makes of it when splitting it is not hidden.
- */
-function select(block: Element): boolean {
-  block.classList.add(SELECTED_BLOCK);
-  const unseen = block.classList.contains(UNSEEN_BLOCK);
-  block.classList.remove(UNSEEN_BLOCK);
-  return unseen;
 }
 
 /** The length of a line element holding one text or one line break; null for anything else. */

@@ -109,10 +109,11 @@ export class SegmentOverlay {
     this.watch(blocks);
   }
 
-  // The heights of the field's blocks, as the page lays them out.
+  // The heights of the field's blocks the page has laid out: the others
+  // keep their guess, and a block watched is reported once at least.
   private watch(blocks: readonly FieldBlock[]): void {
     const now = new Set<Element>();
-    for (const { block } of blocks) if (block instanceof Element) now.add(block);
+    for (const { block, near } of blocks) if (near && block instanceof Element) now.add(block);
     for (const block of this.watched) if (!now.has(block)) this.fieldSizes.unobserve(block);
     for (const block of now) if (!this.watched.has(block)) this.fieldSizes.observe(block);
     this.watched = now;

@@ -79,3 +79,25 @@ export function estimatedHeight(lines: readonly string[], { charactersPerRow, ro
   for (const line of lines) rows += Math.max(1, Math.ceil(line.length / perRow));
   return rows * rowHeight;
 }
+
+/**
+ * How many lines each block of a text's `lines` holds: at most `most`, and no
+ * more once the block's characters have reached `characters` (a line is
+ * never cut), so that a block of long paragraphs stays about a screenful
+ * and opening a chapter lays out little more than it shows.
+ */
+export function blockSizes(lines: readonly string[], most: number, characters: number): number[] {
+  const sizes: number[] = [];
+  let count = 0;
+  let filled = 0;
+  for (const line of lines) {
+    count++;
+    filled += line.length + 1;
+    if (count < most && filled < characters) continue;
+    sizes.push(count);
+    count = 0;
+    filled = 0;
+  }
+  if (count > 0 || sizes.length === 0) sizes.push(count);
+  return sizes;
+}

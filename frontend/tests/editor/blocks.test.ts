@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { blockAt, blockEdit, blockStart, estimatedHeight, plainText } from "../../src/editor/blocks";
+import { blockAt, blockEdit, blockSizes, blockStart, estimatedHeight, plainText } from "../../src/editor/blocks";
 import { applyEdit } from "../../src/model/text-edit";
 
 const lines = (text: string) => text.split("\n");
@@ -77,5 +77,20 @@ describe("estimatedHeight", () => {
 
   it("takes a row of at least one character", () => {
     expect(estimatedHeight(["abc"], { charactersPerRow: 0, rowHeight: 20 })).toBe(60);
+  });
+});
+
+describe("blockSizes", () => {
+  // Lines of the given lengths, at most 3 lines and 10 characters (line feeds counted) a block.
+  it.each([
+    { name: "short lines, by count", lengths: [1, 1, 1, 1, 1, 1, 1], sizes: [3, 3, 1] },
+    { name: "long lines, by characters", lengths: [4, 4, 4, 4], sizes: [2, 2] },
+    { name: "a line longer than a block, alone", lengths: [0, 30, 2], sizes: [2, 1] },
+    { name: "exactly full", lengths: [4, 4, 0, 0], sizes: [2, 2] },
+    { name: "one empty line", lengths: [0], sizes: [1] },
+  ])("$name", ({ lengths, sizes }) => {
+    const text = lengths.map((n) => "x".repeat(n));
+    expect(blockSizes(text, 3, 10)).toEqual(sizes);
+    expect(sizes.reduce((sum, n) => sum + n, 0)).toBe(lengths.length);
   });
 });
