@@ -9,6 +9,7 @@ std::unique_ptr<FormatWriter> makeWriter(const std::string& format) {
   // Each format's writer adds its line when it exists.
   static const std::map<std::string, Maker, std::less<>> makers{
       {"epub", makeEpubWriter},
+      {"pdf", makePdfWriter},
   };
   auto maker = makers.find(format);
   return maker == makers.end() ? nullptr : maker->second();
