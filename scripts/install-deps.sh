@@ -10,7 +10,7 @@ DEBIAN_PACKAGES=(
   nlohmann-json3-dev libgit2-dev libcurl4-openssl-dev libsecret-1-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
   libmd4c-dev libzip-dev libpango1.0-dev libcairo2-dev
-  fonts-courier-prime fonts-liberation2 poppler-utils libxml2-utils unzip
+  fonts-courier-prime fonts-liberation2 fonts-wqy-microhei poppler-utils libxml2-utils unzip
   git chromium
   xvfb xdotool imagemagick x11-utils xclip
   dbus dbus-x11 gnome-keyring libsecret-tools
