@@ -5,7 +5,7 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { expect, it } from "vitest";
 import { createBook, startApp } from "./support/app";
-import { bodyField as body, bodySelection, bodyText } from "./support/body-field";
+import { bodyField as body, bodySelection, bodyText, selectBody } from "./support/body-field";
 
 /** Paragraphs of ten-word sentences, a blank line between them. */
 function prose(words: number): string {
@@ -41,6 +41,17 @@ it("opens a 100,000-word chapter and takes typing, undo and select-all at its en
 
   // Opened at its top: the end is neither laid out in the field nor in the overlay.
   await expect.poll(() => ends(page)).toMatchObject({ field: false, overlay: false });
+
+  // A selection placed by a script in the middle, where the blocks were not
+  // shown yet: they take their lines, and the selection stays on its text.
+  const [from, to] = [text.length / 2 - 500, text.length / 2 + 500];
+  await selectBody(page, from, to);
+  await expect.poll(() => bodySelection(page)).toEqual([from, to, text]);
+  const inLine = await body(page).evaluate((field) => {
+    const line = document.getSelection()?.focusNode?.parentElement;
+    return line?.parentElement?.parentElement === field;
+  });
+  expect(inLine).toBe(true);
 
   await body(page).click();
   await body(page).press("Control+End");
