@@ -371,6 +371,7 @@ void PdfWriter::block(const Block& block) {
       return;
     case BlockKind::Heading:
       if (blankText(block.spans)) return;
+      if (y_ > page_.margin) y_ += type_.lineHeight / 2;  // set apart from the text above
       flow(heading_, block.spans);
       break;
     case BlockKind::SceneBreak:
