@@ -2,6 +2,7 @@
 // A zip file written with libzip: DOCX, ODT and EPUB are each one. Entries
 // are added in order; `storedFirst` is written uncompressed (EPUB's and
 // ODT's "mimetype" must be the first entry and stored).
+#include <cstdio>
 #include <filesystem>
 #include <list>
 #include <memory>
@@ -14,6 +15,24 @@ typedef struct zip zip_t;
 
 namespace oak::compile {
 
+// An entry too large to hold in memory whole, written piece by piece into
+// an anonymous temporary file that vanishes when the package is done.
+class SpoolFile {
+ public:
+  static Result<SpoolFile> create();
+  Status write(std::string_view bytes);
+  // Appends all of `other`'s bytes.
+  Status append(SpoolFile& other);
+
+ private:
+  friend class ZipPackage;
+  struct Close {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  explicit SpoolFile(std::FILE* file) : file_(file) {}
+  std::unique_ptr<std::FILE, Close> file_;
+};
+
 class ZipPackage {
  public:
   static Result<ZipPackage> create(const std::filesystem::path& file);
@@ -23,6 +42,7 @@ class ZipPackage {
 
   // The package keeps `bytes` until commit().
   Status add(std::string_view name, std::string bytes, bool stored = false);
+  Status add(std::string_view name, SpoolFile spool);
   Status commit();
 
  private:
