@@ -1,8 +1,5 @@
 #include "search/book_index.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <atomic>
 #include <map>
 #include <set>
@@ -14,40 +11,12 @@
 #include "documents/manuscript_order.h"
 #include "store/book_files.h"
 #include "store/file_changes.h"
+#include "store/file_identity.h"
 #include "store/project.h"
 
 namespace oak {
 
 namespace {
-
-// Files are written by renaming a new file into place, so a write changes
-// the inode; size and time catch writes made in place by other programs.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  std::int64_t modifiedNs = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-std::int64_t nanoseconds(const timespec& time) {
-  return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
-}
-
-// A regular file's identity; nothing for a link, a folder or a missing file.
-std::optional<FileIdentity> identityAt(int folder, const std::string& name) {
-  struct stat info {};
-  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
-    return std::nullopt;
-  }
-  return FileIdentity{info.st_dev, info.st_ino, info.st_size, nanoseconds(info.st_mtim)};
-}
-
-std::optional<FileIdentity> identityOf(const BookPath& file) {
-  auto folder = openBookFolder(file.parent());
-  if (!folder) return std::nullopt;
-  return identityAt(folder->get(), file.name());
-}
 
 // What each kind of file gives. A damaged or unreadable file reads as empty.
 enum class Source { chapter, scene, outline, character, codex, atlas, noteboard };

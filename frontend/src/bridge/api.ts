@@ -63,7 +63,7 @@ export const api = {
     watched<CompileOutcome | null>("Compile", [path, settings], watch),
   ListChapters: (path: string) => op<ChapterInfo[]>("ListChapters", path),
   ReadChapter: (path: string, filename: string) => op<string>("ReadChapter", path, filename),
-  /** Answers the stamp of the bytes written, for a later WriteDocumentChange. */
+  /** Answers the stamp of this write, for a later WriteDocumentChange. */
   WriteChapter: (path: string, filename: string, content: string) =>
     op<string>("WriteChapter", path, filename, content),
   ListScenes: (path: string) => op<ChapterInfo[]>("ListScenes", path),
@@ -71,8 +71,8 @@ export const api = {
   WriteScene: (path: string, filename: string, content: string) =>
     op<string>("WriteScene", path, filename, content),
   /**
-   * Replaces the UTF-16 units [from, to) of the text last written, if the file
-   * still has that write's stamp: the new stamp, or "" when refused.
+   * Replaces the UTF-16 units [from, to) of the text last written, if `stamp`
+   * is that write's and the file is unchanged since: the new stamp, or "" when refused.
    */
   WriteDocumentChange: (
     path: string,
