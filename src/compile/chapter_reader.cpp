@@ -76,7 +76,7 @@ std::size_t blockMarkAt(std::string_view text) {
     case '[': {
       std::size_t close = text.find("]:");
       return close != std::string_view::npos && text.find(']') == close ? 0
-                                                                         : std::string_view::npos;
+                                                                        : std::string_view::npos;
     }
     default:
       break;

@@ -59,8 +59,7 @@ Result<BookPlan> planBook(const std::string& path, const CompileSettings& asked)
   plan.parts = partLabels(path);
 
   const LocaleNames locale = localeFromEnvironment();
-  const CompileSettings settings =
-      withDefaults(asked, defaultsFor(plan.meta, asked, locale));
+  const CompileSettings settings = withDefaults(asked, defaultsFor(plan.meta, asked, locale));
   auto identifier = keptIdentifier(path, settings);
   if (!identifier) return fail(identifier.error());
   FontChoice font = chooseFont(asked.font, settings.preset);
@@ -137,10 +136,11 @@ Result<CompileOutcome> compileBookTo(Progress& progress, const std::string& path
                                      const WriterMaker& maker) {
   std::unique_ptr<FormatWriter> writer = maker(settings.format);
   if (!writer) return fail("unknown compile format " + quote(settings.format));
-  auto plan = planBook(path, settings);
-  if (!plan) return fail(plan.error());
+  // A target that cannot be written fails before the book is read.
   auto pending = PendingFile::beside(target);
   if (!pending) return fail(pending.error());
+  auto plan = planBook(path, settings);
+  if (!plan) return fail(plan.error());
   if (auto written = writeChapters(progress, path, *plan, *writer, pending->path()); !written) {
     return fail(written.error());
   }

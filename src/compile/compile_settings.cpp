@@ -123,8 +123,8 @@ const char* firstSet(std::initializer_list<const char*> names) {
 }  // namespace
 
 void to_json(Json& j, const CompileSettings& v) {
-  j = Json{{"format", v.format},         {"preset", v.preset},   {"titlePage", v.titlePage},
-           {"sceneBreak", v.sceneBreak}, {"font", v.font},       {"surname", v.surname},
+  j = Json{{"format", v.format},         {"preset", v.preset},     {"titlePage", v.titlePage},
+           {"sceneBreak", v.sceneBreak}, {"font", v.font},         {"surname", v.surname},
            {"shortTitle", v.shortTitle}, {"language", v.language}, {"identifier", v.identifier}};
 }
 

@@ -9,12 +9,14 @@
 
 #include "platform/bookmarks.h"
 #include "store/base64.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace oak {
 namespace {
 
 using test::readText;
+using test::ScopedEnv;
 using test::TempDir;
 using test::writeText;
 
@@ -42,26 +44,6 @@ class FakeBookmarks final : public BookmarkPlatform {
   std::map<std::string, std::string> movedTo;
   int creates = 0;
   int opens = 0;
-};
-
-class ScopedEnv {
- public:
-  explicit ScopedEnv(const char* name) : name_(name) {
-    if (const char* value = std::getenv(name)) saved_ = value;
-  }
-  ~ScopedEnv() {
-    if (saved_) {
-      setenv(name_, saved_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  void set(const std::string& value) { setenv(name_, value.c_str(), 1); }
-  void unset() { unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
 };
 
 class FolderGrantsTest : public ::testing::Test {
