@@ -19,6 +19,20 @@ describe("changeBetween", () => {
     expect(changeBetween(before, after)).toEqual(expected);
   });
 
+  // A long text is compared by stretches that double and then halve: a change
+  // right at, before or after a stretch's edge is found to the unit.
+  it.each([0, 1, 2, 3, 7, 8, 9, 255, 256, 257, 1023, 1024, 2046, 2398])("a change at %i of a long text", (at) => {
+    const before = "abcdefgh".repeat(300);
+    for (const [removed, insert] of [
+      [0, "X"],
+      [1, ""],
+      [2, "YZ"],
+    ] as const) {
+      const after = before.slice(0, at) + insert + before.slice(at + removed);
+      expect(changeBetween(before, after)).toEqual({ from: at, to: at + removed, insert });
+    }
+  });
+
   // Random edits of whole documents: applying the change to the text last
   // written gives, unit for unit, what a whole write would have written.
   it("applied to the last text always gives the new one, never splitting a pair", () => {
@@ -34,7 +48,7 @@ describe("changeBetween", () => {
       return !(unit >= 0xdc00 && unit <= 0xdfff) ? at : at - 1;
     };
     for (let round = 0; round < 500; round++) {
-      const body = words(random(40));
+      const body = words(random(round % 10 ? 40 : 300));
       const before = joinDocument("Title", body, round % 2 ? "md" : "txt");
       const from = atBoundary(body, random(body.length + 1));
       const to = Math.max(from, atBoundary(body, from + random(6)));
