@@ -5,7 +5,7 @@ BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps interface backend install package
+.PHONY: run test deps interface backend install package check-formats
 
 deps:
 	@scripts/install-deps.sh
@@ -22,6 +22,12 @@ run: backend
 
 test: backend
 	@scripts/test.sh $(BUILD)
+
+# The compiled formats before their outside judges; not part of `make test`.
+check-formats: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target compile_sample
+	@scripts/check-formats.sh $(BUILD)
 
 install: backend
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip

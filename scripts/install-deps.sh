@@ -17,6 +17,11 @@ DEBIAN_PACKAGES=(
   libenchant-2-dev hunspell-en-us
   librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )
+# `--judges`: also the outside judges of the compiled formats, which only
+# `make check-formats` runs.
+if [ "${1:-}" = "--judges" ]; then
+  DEBIAN_PACKAGES+=(epubcheck libreoffice-writer-nogui)
+fi
 
 sudo_if_needed() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
