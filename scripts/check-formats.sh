@@ -51,6 +51,12 @@ EOF
   printf '# Ending \003<&>\n\nThe end.\n' >"$book/manuscript/chapter-03.md"
 }
 
+# A book with no chapter at all must still give files the judges take.
+make_empty() {
+  mkdir -p "$1/manuscript"
+  printf '{\n  "name": "Nothing Yet",\n  "author": "",\n  "manuscriptFormat": "md"\n}\n' >"$1/project.json"
+}
+
 # The sample's words in reading order, as every format must show them.
 WORDS=(One Arrival came quietly late door Morning quoted second Later Evening
   Καλημέρα κόσμε 你好 世界 שלום bad byte Two Ending end)
@@ -84,6 +90,15 @@ words_in_order() {
   echo "$(basename "$pdf"): all ${#WORDS[@]} words in order"
 }
 
+# The sample's PDFs must hold its words; the empty book's must be readable.
+read_words() {
+  local what=$1 pdf=$2
+  case $(basename "$pdf") in
+    empty-*) judge "pdftotext $what" pdftotext "$pdf" /dev/null ;;
+    *) judge "pdftotext $what" words_in_order "$pdf" ;;
+  esac
+}
+
 # LibreOffice's PDF of a DOCX or ODT file; any error it prints fails.
 convert_with_libreoffice() {
   local file=$1 out
@@ -95,11 +110,14 @@ convert_with_libreoffice() {
 }
 
 make_sample "$work/book"
+make_empty "$work/empty"
 mkdir -p "$work/out" "$work/office"
 for preset in manuscript book; do
   for format in epub docx odt pdf; do
     judge "compile $preset $format" "$tool" "$work/book" "$format" "$preset" \
       "$work/out/$preset-$format.$format"
+    judge "compile the empty book, $preset $format" "$tool" "$work/empty" "$format" "$preset" \
+      "$work/out/empty-$preset-$format.$format"
   done
 done
 
@@ -113,11 +131,11 @@ for file in "$work"/out/*.docx "$work"/out/*.odt; do
   judge "LibreOffice $(basename "$file") to PDF" convert_with_libreoffice "$file"
   pdf="$work/office/$(basename "${file%.*}").pdf"
   [ -f "$pdf" ] || continue
-  judge "pdftotext LibreOffice's $(basename "$pdf")" words_in_order "$pdf"
+  read_words "LibreOffice's $(basename "$pdf")" "$pdf"
 done
 for pdf in "$work"/out/*.pdf; do
   [ -f "$pdf" ] || continue
-  judge "pdftotext $(basename "$pdf")" words_in_order "$pdf"
+  read_words "$(basename "$pdf")" "$pdf"
 done
 
 if [ "$failures" -gt 0 ]; then
