@@ -342,6 +342,7 @@ void writeTextStyles(XmlWriter& xml) {
 struct Variant {
   std::string parent;
   bool rightToLeft = false;
+  bool alignRight = false;
   bool opensChapter = false;
   bool opensDocument = false;
   auto operator<=>(const Variant&) const = default;
@@ -370,7 +371,11 @@ class OdtWriter final : public StreamedDocument {
 
   void write(const Paragraph& paragraph) override {
     const StyleName style = styleName(paragraph.role, paragraph.outlineLevel);
-    const Variant variant{style.name, paragraph.rightToLeft, paragraph.opensChapter,
+    // Readers place an unaligned paragraph on the left whichever way it
+    // runs, so one that starts on the right says so.
+    const bool alignRight =
+        paragraph.rightToLeft && paragraphLook(info_, paragraph.role).align == Align::Start;
+    const Variant variant{style.name, paragraph.rightToLeft, alignRight, paragraph.opensChapter,
                           std::exchange(firstPage_, false)};
     const bool heading = paragraph.outlineLevel > 0;
     xml_.open(heading ? "text:h" : "text:p");
@@ -403,6 +408,7 @@ class OdtWriter final : public StreamedDocument {
       if (variant.opensDocument) xml.attribute("style:master-page-name", kFirstPage);
       xml.open("style:paragraph-properties");
       if (variant.rightToLeft) xml.attribute("style:writing-mode", "rl-tb");
+      if (variant.alignRight) xml.attribute("fo:text-align", "end");
       if (variant.opensChapter) {
         xml.attribute("fo:break-before", "page").attribute("fo:margin-top", points(chapterDrop_));
       }

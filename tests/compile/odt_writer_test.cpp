@@ -52,8 +52,8 @@ TEST_P(OdtWriterBook, WritesAWellFormedPackageWithTheSpansAndStylesThatMatter) {
   EXPECT_THAT(content, HasSubstr("<text:p text:style-name=\"Quotations\">A quote</text:p>"));
   EXPECT_THAT(content, HasSubstr("Tab<text:tab/>here and <text:s/>two spaces"));
   // The heading-less chapter opens a page a third down; its Hebrew runs right to left.
-  EXPECT_THAT(content, HasSubstr("<style:paragraph-properties style:writing-mode=\"rl-tb\" "
-                                 "fo:break-before=\"page\" fo:margin-top="));
+  EXPECT_THAT(content, HasSubstr("<style:paragraph-properties style:writing-mode=\"rl-tb\" "));
+  EXPECT_THAT(content, HasSubstr("fo:break-before=\"page\" fo:margin-top="));
   EXPECT_THAT(styles, HasSubstr("style:name=\"Heading_20_2\" style:display-name=\"Heading 2\" "
                                 "style:family=\"paragraph\" style:parent-style-name=\"Standard\" "
                                 "style:default-outline-level=\"2\">"));
@@ -84,6 +84,9 @@ TEST(OdtWriter, LaysOutTheManuscriptsFirstPageHeaderAndEnd) {
                                  "style:master-page-name=\"First_20_Page\""));
   EXPECT_THAT(content, HasSubstr(">Ana Lima<text:tab/>about 85,300 words</text:p>"));
   EXPECT_THAT(content, HasSubstr(">by Ana Lima</text:p>"));
+  // Ragged right, so the Hebrew paragraph is set against the right margin.
+  EXPECT_THAT(content, HasSubstr("<style:paragraph-properties style:writing-mode=\"rl-tb\" "
+                                 "fo:text-align=\"end\" fo:break-before=\"page\""));
   EXPECT_THAT(content, HasSubstr("<text:p text:style-name=\"End\">END</text:p></office:text>"));
   EXPECT_THAT(styles, HasSubstr("<style:header><text:p text:style-name=\"Header\">Lima / Tom "
                                 "&amp; Jerry / <text:page-number text:select-page=\"current\">"));
