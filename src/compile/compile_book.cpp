@@ -119,9 +119,9 @@ Status writeChapters(Progress& progress, const std::string& path, const BookPlan
 }
 
 std::string outcomeMessage(const BookPlan& plan) {
-  std::string message = "compiled " + std::to_string(plan.chapters.size()) +
-                        (plan.chapters.size() == 1 ? " chapter" : " chapters");
-  if (!plan.fontNote.empty()) message += "; " + plan.fontNote;
+  std::string message = "Compiled " + std::to_string(plan.chapters.size()) +
+                        (plan.chapters.size() == 1 ? " chapter." : " chapters.");
+  if (!plan.fontNote.empty()) message += " " + plan.fontNote + ".";
   return message;
 }
 

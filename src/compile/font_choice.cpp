@@ -56,7 +56,7 @@ FontChoice chooseFont(std::string_view wanted, std::string_view preset) {
   chain.insert(chain.end(), kFallbacks.begin(), kFallbacks.end());
   auto found = std::ranges::find_if(chain, isFontInstalled);
   const std::string family = found != chain.end() ? *found : systemSerif();
-  return {family, "the font “" + asked + "” is not installed, so “" + family + "” was used"};
+  return {family, "The font “" + asked + "” is not installed, so “" + family + "” was used"};
 }
 
 }  // namespace oak::compile

@@ -2,31 +2,11 @@
 
 #include <algorithm>
 
+#include "compile/preset_style.h"
+
 namespace oak::compile {
 
 namespace {
-
-// A preset's type as a word processor takes it: spacing in lines.
-struct Typography {
-  double size = 12;
-  double lineSpacing = 2;
-  double indent = 36;  // first line of a paragraph
-  bool justify = false;
-  bool hyphenate = false;
-  double titleSize = 12;  // book title, part and chapter headings
-  double quoteInset = 36;
-};
-
-Typography typography(const BookInfo& info) {
-  if (info.preset == Preset::Manuscript) return {};
-  return {.size = 11,
-          .lineSpacing = 1.35,
-          .indent = 16.5,
-          .justify = true,
-          .hyphenate = true,
-          .titleSize = 18,
-          .quoteInset = 22};
-}
 
 // A line of the single-spaced contact block, as word processors set a 12 pt
 // font.
@@ -39,11 +19,12 @@ ParagraphLook centred(const Typography& type, double fontSize) {
 }  // namespace
 
 DocumentLooks documentLooks(const BookInfo& info) {
-  const bool letter = info.paper == Paper::Letter;
+  const PageGeometry page = pageGeometry(info.paper);
   const Typography type = typography(info);
-  DocumentLooks looks{.pageWidth = letter ? 612 : 595.28,
-                      .pageHeight = letter ? 792 : 841.89,
-                      .family = info.font,
+  DocumentLooks looks{.pageWidth = page.width,
+                      .pageHeight = page.height,
+                      .margin = page.margin,
+                      .family = type.family,
                       .fontSize = type.size,
                       .hyphenate = type.hyphenate};
   looks.chapterDrop = looks.pageHeight / 3 - looks.margin;
@@ -67,7 +48,7 @@ std::vector<StyledRole> styledRoles() {
 ParagraphLook paragraphLook(const BookInfo& info, Role role) {
   const Typography type = typography(info);
   const double drop = documentLooks(info).chapterDrop;
-  const double line = type.size * type.lineSpacing;
+  const double line = type.lineHeight();
   switch (role) {
     case Role::Contact:
       return {.lineSpacing = 1, .rightTab = true, .fontSize = type.size};

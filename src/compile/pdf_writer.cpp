@@ -11,7 +11,7 @@
 
 #include "compile/format_writer.h"
 #include "compile/manuscript_text.h"
-#include "compile/pdf_style.h"
+#include "compile/preset_style.h"
 
 namespace oak::compile {
 
@@ -128,15 +128,15 @@ Status PdfWriter::begin(const BookInfo& info, const std::filesystem::path& out) 
 
   const double single = type_.size * 1.2;
   body_ =
-      makeColumn({.size = type_.size, .lineHeight = type_.lineHeight, .justify = type_.justify});
+      makeColumn({.size = type_.size, .lineHeight = type_.lineHeight(), .justify = type_.justify});
   quote_ = makeColumn({.size = type_.size,
-                       .lineHeight = type_.lineHeight,
+                       .lineHeight = type_.lineHeight(),
                        .inset = type_.quoteInset,
                        .justify = type_.justify});
-  centred_ =
-      makeColumn({.size = type_.size, .lineHeight = type_.lineHeight, .align = PANGO_ALIGN_CENTER});
+  centred_ = makeColumn(
+      {.size = type_.size, .lineHeight = type_.lineHeight(), .align = PANGO_ALIGN_CENTER});
   heading_ = makeColumn({.size = type_.titleSize,
-                         .lineHeight = std::max(type_.lineHeight, type_.titleSize * 1.35),
+                         .lineHeight = std::max(type_.lineHeight(), type_.titleSize * 1.35),
                          .bold = true,
                          .align = PANGO_ALIGN_CENTER});
   contact_ =
@@ -303,7 +303,7 @@ void PdfWriter::manuscriptFirstPage() {
   pango_layout_set_alignment(furniture_.layout.get(), PANGO_ALIGN_RIGHT);
   drawAt(furniture_, page_.margin);
 
-  y_ = std::max(y_ + type_.lineHeight, page_.thirdDown());
+  y_ = std::max(y_ + type_.lineHeight(), page_.thirdDown());
   flowText(centred_, info_.title);
   if (!info_.author.empty()) {
     flowText(centred_, "by " + info_.author);
@@ -317,7 +317,7 @@ void PdfWriter::bookTitlePage() {
   y_ = page_.thirdDown();
   flowText(heading_, info_.title);
   if (!info_.author.empty()) {
-    y_ += type_.lineHeight;
+    y_ += type_.lineHeight();
     flowText(centred_, info_.author);
   }
 }
@@ -344,7 +344,7 @@ int PdfWriter::addOutline(int parent, const std::string& name, int flags) {
 void PdfWriter::chapterOpening(const Chapter& chapter) {
   if (continueOnFirstPage_) {
     continueOnFirstPage_ = false;
-    y_ += type_.lineHeight;
+    y_ += type_.lineHeight();
   } else {
     newPage();
     y_ = page_.thirdDown();
@@ -352,7 +352,7 @@ void PdfWriter::chapterOpening(const Chapter& chapter) {
   if (!chapter.title.empty()) {
     addOutline(outlinePart_, chapter.title, 0);
     flowText(heading_, chapter.title);
-    y_ += type_.lineHeight;
+    y_ += type_.lineHeight();
   }
   indentNext_ = type_.indentAfterBreak;
 }
@@ -371,7 +371,7 @@ void PdfWriter::block(const Block& block) {
       return;
     case BlockKind::Heading:
       if (blankText(block.spans)) return;
-      if (y_ > page_.margin) y_ += type_.lineHeight / 2;  // set apart from the text above
+      if (y_ > page_.margin) y_ += type_.lineHeight() / 2;  // set apart from the text above
       flow(heading_, block.spans);
       break;
     case BlockKind::SceneBreak:
@@ -392,7 +392,7 @@ Status PdfWriter::chapter(const Chapter& chapter) {
 Status PdfWriter::finish() {
   if (cr_ == nullptr) return fail("the PDF was not begun");
   if (info_.preset == Preset::Manuscript) {
-    y_ += type_.lineHeight;
+    y_ += type_.lineHeight();
     flowText(centred_, "END");
   }
   if (pageNumber_ == 0) newPage();  // a PDF has at least one page

@@ -92,7 +92,7 @@ TEST_F(CompileBookTest, HandsTheChaptersInOrderToTheWriter) {
   auto outcome = compileTo(target);
   ASSERT_TRUE(outcome) << outcome.error().message;
   EXPECT_EQ(outcome->path, target.string());
-  EXPECT_EQ(outcome->message, "compiled 2 chapters");
+  EXPECT_EQ(outcome->message, "Compiled 2 chapters.");
   EXPECT_EQ(readText(target), "The Long Road Home\n0|Part One|Second|3\n1|||1\nend\n");
   EXPECT_THAT(test::tempLeftovers(tmp.path()), testing::IsEmpty());
 
@@ -118,8 +118,8 @@ TEST_F(CompileBookTest, SaysWhenItFellBackToAnotherFont) {
   auto outcome = compileTo(tmp / "out.pdf", settings);
   ASSERT_TRUE(outcome) << outcome.error().message;
   EXPECT_EQ(outcome->message,
-            "compiled 0 chapters; the font “No Such Font Family” is not installed, so "
-            "“Liberation Serif” was used");
+            "Compiled 0 chapters. The font “No Such Font Family” is not installed, so "
+            "“Liberation Serif” was used.");
   EXPECT_EQ(log.info.font, "Liberation Serif");
   EXPECT_EQ(log.info.preset, Preset::Book);
 }

@@ -58,7 +58,9 @@ const std::map<std::string, Json>& encodedRecords() {
         {"ReplaceOutcome", Json(ReplaceOutcome{.changed = {DocumentRef{}}})},
         {"UndoReplaceOutcome", Json(UndoOutcome{.changed = {DocumentRef{}}})},
         {"CompileSettings", Json(compile::CompileSettings{})},
-        {"CompileContact", Json(compile::Contact{.addressLines = {"1 Lane"}})},
+        {"CompileContact",
+         Json(compile::Contact{
+             .realName = "", .addressLines = {"1 Lane"}, .email = "", .phone = ""})},
         {"CompileSetup", Json(compile::CompileSetup{})},
         {"CompileOutcome", Json(compile::CompileOutcome{})},
     };

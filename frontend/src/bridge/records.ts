@@ -239,6 +239,6 @@ export interface CompileSetup {
 export interface CompileOutcome {
   /** The file written. */
   path: string;
-  /** To show the writer, e.g. "compiled 12 chapters; the font “X” is not installed, so “Y” was used". */
+  /** To show the writer, e.g. "Compiled 12 chapters. The font “X” is not installed, so “Y” was used.". */
   message: string;
 }

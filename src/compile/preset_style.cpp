@@ -1,4 +1,4 @@
-#include "compile/pdf_style.h"
+#include "compile/preset_style.h"
 
 namespace oak::compile {
 
@@ -14,7 +14,7 @@ Typography typography(const BookInfo& info) {
   } else {
     type.family = "Liberation Serif";
     type.size = 11;
-    type.lineHeight = 11 * 1.35;
+    type.lineSpacing = 1.35;
     type.indent = 16.5;
     type.justify = true;
     type.hyphenate = true;

@@ -1,5 +1,6 @@
 #pragma once
-// The measures of a PDF page and of its text, in points, for each preset.
+// The measures of a page and of its text, in points, for each preset: the
+// one table every paged format (PDF, DOCX, ODT) takes them from.
 #include <string>
 
 #include "compile/compiled_book.h"
@@ -22,13 +23,16 @@ PageGeometry pageGeometry(Paper paper);
 struct Typography {
   std::string family;
   double size = 12;        // body text
-  double lineHeight = 24;  // every body line takes exactly this much height
+  double lineSpacing = 2;  // in lines: 2 is double spaced
   double indent = 36;      // first line of a paragraph
   bool justify = false;
   bool hyphenate = false;
   bool indentAfterBreak = true;  // false: no indent after a heading or a break
   double titleSize = 12;         // book title, part and chapter headings
   double quoteInset = 36;        // block quotes, each side
+
+  // Every body line takes exactly this much height.
+  double lineHeight() const { return size * lineSpacing; }
 };
 
 // The preset's measures with `info.font` as the family (the preset's own
