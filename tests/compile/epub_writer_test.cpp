@@ -7,19 +7,13 @@
 #include "compile/epub_pages.h"
 #include "compile/format_writer.h"
 #include "compile/office_book.h"
-#include "support/run_process.h"
 #include "support/temp_dir.h"
+#include "support/tool_output.h"
 
 namespace oak::compile {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string run(const std::vector<std::string>& argv) {
-  const oak::test::ProcessResult result = oak::test::runProcess(argv, {});
-  EXPECT_EQ(result.status, 0) << argv.at(0) << ": " << result.err << result.out;
-  return result.out;
-}
 
 Block paragraph(std::vector<Span> spans) { return {BlockKind::Paragraph, 0, std::move(spans)}; }
 Block plain(std::string text) { return paragraph({{std::move(text)}}); }
@@ -59,19 +53,19 @@ std::vector<Chapter> fixtureChapters() {
 
 // Unpacks the book and checks that every XML file in it is well-formed.
 fs::path unpackChecked(const fs::path& book, const fs::path& into) {
-  run({"unzip", "-q", book.string(), "-d", into.string()});
+  oak::test::toolOutput({"unzip", "-q", book.string(), "-d", into.string()});
   std::vector<std::string> lint = {"xmllint", "--noout"};
   for (const auto& entry : fs::recursive_directory_iterator(into)) {
     const std::string ext = entry.path().extension().string();
     if (ext == ".xhtml" || ext == ".opf" || ext == ".xml") lint.push_back(entry.path().string());
   }
   EXPECT_GE(lint.size(), 5u);
-  run(lint);
+  oak::test::toolOutput(lint);
   return into;
 }
 
 std::string xpath(const fs::path& file, const std::string& expression) {
-  std::string value = run({"xmllint", "--xpath", expression, file.string()});
+  std::string value = oak::test::toolOutput({"xmllint", "--xpath", expression, file.string()});
   if (value.ends_with('\n')) value.pop_back();
   return value;
 }
@@ -97,9 +91,10 @@ TEST(EpubWriter, WritesThePackageInReadingOrder) {
 
   // The mimetype entry is first and stored, as readers sniff it.
   EXPECT_EQ(test::entryNames(book).at(0), "mimetype");
-  const std::string listing = run({"unzip", "-v", book.string(), "mimetype"});
+  const std::string listing = oak::test::toolOutput({"unzip", "-v", book.string(), "mimetype"});
   EXPECT_NE(listing.find("  Stored  "), std::string::npos) << listing;
-  EXPECT_EQ(run({"unzip", "-p", book.string(), "mimetype"}), "application/epub+zip");
+  EXPECT_EQ(oak::test::toolOutput({"unzip", "-p", book.string(), "mimetype"}),
+            "application/epub+zip");
 
   const fs::path root = unpackChecked(book, dir / "unpacked");
   const fs::path opf = root / "OEBPS/content.opf";

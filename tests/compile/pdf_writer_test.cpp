@@ -8,19 +8,13 @@
 
 #include "compile/format_writer.h"
 #include "compile/manuscript_text.h"
-#include "support/run_process.h"
 #include "support/temp_dir.h"
+#include "support/tool_output.h"
 
 namespace oak::compile {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string run(const std::vector<std::string>& argv) {
-  const test::ProcessResult result = test::runProcess(argv, {});
-  EXPECT_EQ(result.status, 0) << argv.at(0) << ": " << result.err;
-  return result.out;
-}
 
 Block block(BlockKind kind, std::vector<Span> spans) {
   Block out;
@@ -108,11 +102,11 @@ std::string pdfText(const fs::path& pdf, std::vector<std::string> options = {}) 
   argv.insert(argv.end(), options.begin(), options.end());
   argv.push_back(pdf.string());
   argv.push_back("-");
-  return run(argv);
+  return oak::test::toolOutput(argv);
 }
 
 std::string pdfInfoField(const fs::path& pdf, const std::string& field) {
-  std::istringstream lines(run({"pdfinfo", pdf.string()}));
+  std::istringstream lines(oak::test::toolOutput({"pdfinfo", pdf.string()}));
   for (std::string line; std::getline(lines, line);) {
     if (line.starts_with(field + ":")) {
       const auto start = line.find_first_not_of(' ', field.size() + 1);
@@ -131,7 +125,7 @@ struct WordBox {
 std::optional<WordBox> findWord(const fs::path& pdf, int page, const std::string& text) {
   const std::string number = std::to_string(page);
   const std::string html =
-      run({"pdftotext", "-bbox", "-f", number, "-l", number, pdf.string(), "-"});
+      oak::test::toolOutput({"pdftotext", "-bbox", "-f", number, "-l", number, pdf.string(), "-"});
   for (std::size_t at = html.find("<word "); at != std::string::npos;
        at = html.find("<word ", at + 1)) {
     const std::size_t open = html.find('>', at);

@@ -5,19 +5,13 @@
 #include <filesystem>
 #include <string>
 
-#include "support/run_process.h"
 #include "support/temp_dir.h"
+#include "support/tool_output.h"
 
 namespace oak::compile {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string run(const std::vector<std::string>& argv) {
-  const test::ProcessResult result = test::runProcess(argv, {});
-  EXPECT_EQ(result.status, 0) << argv.at(0) << ": " << result.err;
-  return result.out;
-}
 
 TEST(ZipPackage, WritesEntriesInOrderWithTheStoredOneUncompressed) {
   test::TempDir dir;
@@ -33,13 +27,14 @@ TEST(ZipPackage, WritesEntriesInOrderWithTheStoredOneUncompressed) {
   }
   ASSERT_TRUE(fs::is_regular_file(file));
   // zipinfo -1 lists in the order of the central directory; -v tells the method.
-  EXPECT_EQ(run({"zipinfo", "-1", file.string()}), "mimetype\nb/big.txt\na/ünï.txt\n");
-  const std::string details = run({"zipinfo", "-v", file.string(), "mimetype"});
+  EXPECT_EQ(oak::test::toolOutput({"zipinfo", "-1", file.string()}),
+            "mimetype\nb/big.txt\na/ünï.txt\n");
+  const std::string details = oak::test::toolOutput({"zipinfo", "-v", file.string(), "mimetype"});
   EXPECT_NE(details.find("compression method:                             none (stored)"),
             std::string::npos)
       << details;
-  EXPECT_EQ(run({"unzip", "-p", file.string(), "mimetype"}), "application/test");
-  EXPECT_EQ(run({"unzip", "-p", file.string(), "b/big.txt"}), big);
+  EXPECT_EQ(oak::test::toolOutput({"unzip", "-p", file.string(), "mimetype"}), "application/test");
+  EXPECT_EQ(oak::test::toolOutput({"unzip", "-p", file.string(), "b/big.txt"}), big);
   EXPECT_LT(fs::file_size(file), big.size() / 10);  // the others are compressed
 }
 
