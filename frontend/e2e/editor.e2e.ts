@@ -473,7 +473,7 @@ it("places a second Tab at the caret in a loaded chapter's line that already hol
   await page.keyboard.press("Tab");
   await page.keyboard.type("X");
   await page.keyboard.press("Tab");
-  expect(await bodySelection(page)).toEqual([18, 18, "line one\nline t\tX\two\nline three"]);
+  await expect.poll(() => bodySelection(page)).toEqual([18, 18, "line one\nline t\tX\two\nline three"]);
   await page.getByText("Saved", { exact: true }).waitFor();
   expect(readFileSync(chapterFile(project), "utf8")).toBe("# Chapter 1\n\nline one\nline t\tX\two\nline three");
 });
