@@ -35,7 +35,7 @@ struct Column {
   double lineHeight = 0;
 };
 
-struct ColumnSpec {
+struct ColumnStyle {
   double size = 12;
   double lineHeight = 24;
   double inset = 0;  // from each side of the text block
@@ -63,7 +63,7 @@ class PdfWriter final : public FormatWriter {
 
  private:
   static cairo_status_t writeChunk(void* self, const unsigned char* data, unsigned int length);
-  Column makeColumn(const ColumnSpec& spec);
+  Column makeColumn(const ColumnStyle& style);
   void setPiece(Column& column, std::string_view text, const std::vector<Span>& spans,
                 std::size_t from, std::size_t to);
   void setText(Column& column, std::string_view text) {
@@ -151,22 +151,22 @@ Status PdfWriter::begin(const BookInfo& info, const std::filesystem::path& out) 
   return health();
 }
 
-Column PdfWriter::makeColumn(const ColumnSpec& spec) {
-  Column column{LayoutPtr(pango_cairo_create_layout(cr_)), page_.margin + spec.inset,
-                spec.lineHeight};
+Column PdfWriter::makeColumn(const ColumnStyle& style) {
+  Column column{LayoutPtr(pango_cairo_create_layout(cr_)), page_.margin + style.inset,
+                style.lineHeight};
   PangoLayout* layout = column.layout.get();
   PangoFontDescription* font = pango_font_description_new();
   pango_font_description_set_family(font, type_.family.c_str());
-  pango_font_description_set_absolute_size(font, spec.size * PANGO_SCALE);
-  if (spec.bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+  pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
+  if (style.bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
   pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);
-  const double width = spec.width > 0 ? spec.width : page_.textWidth() - 2 * spec.inset;
+  const double width = style.width > 0 ? style.width : page_.textWidth() - 2 * style.inset;
   pango_layout_set_width(layout, pango_units_from_double(width));
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   pango_layout_set_auto_dir(layout, TRUE);
-  pango_layout_set_alignment(layout, spec.align);
-  pango_layout_set_justify(layout, spec.justify);
+  pango_layout_set_alignment(layout, style.align);
+  pango_layout_set_justify(layout, style.justify);
   return column;
 }
 
